@@ -75,6 +75,18 @@ std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::file
 
 }  // namespace
 
+std::filesystem::path WriteRunWorkbook(TCAnalysis& analysis, const std::filesystem::path& folder,
+                                       const TJobOptions& options) {
+    const std::string name =
+        options.WorkbookName.empty() ? RemoveAnalysisExtension(analysis.Name()) : options.WorkbookName;
+    if (options.StagingFolder.empty()) return WriteWorkbookWithMap(analysis, folder, name);
+    std::filesystem::create_directories(options.StagingFolder);
+    const auto staged = WriteWorkbookWithMap(analysis, options.StagingFolder, name);
+    const std::filesystem::path workbook = folder / staged.filename();
+    std::filesystem::rename(staged, workbook);
+    return workbook;
+}
+
 bool IsDescription(const std::filesystem::path& input) {
     return input == kStandardInput || Extension(input) == ".json";
 }
@@ -125,16 +137,7 @@ TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options
             analysis->RunAnalysis();
             ThrowOnReportedErrors(port, "The run");
             if (options.Workbook) {
-                const std::string name = options.WorkbookName.empty() ? RemoveAnalysisExtension(analysis->Name())
-                                                                      : options.WorkbookName;
-                if (options.StagingFolder.empty()) {
-                    result.WorkbookFile = WriteWorkbookWithMap(*analysis, folder, name);
-                } else {
-                    std::filesystem::create_directories(options.StagingFolder);
-                    const auto staged = WriteWorkbookWithMap(*analysis, options.StagingFolder, name);
-                    result.WorkbookFile = folder / staged.filename();
-                    std::filesystem::rename(staged, result.WorkbookFile);
-                }
+                result.WorkbookFile = WriteRunWorkbook(*analysis, folder, options);
                 ThrowOnReportedErrors(port, "Writing the workbook");
             }
             result.Results = ResultsToJson(*analysis);

@@ -55,6 +55,11 @@ std::unique_ptr<TCAnalysis> OpenAnalysis(const std::filesystem::path& input, con
 // the result's Message.
 TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options, TCliInterface& port);
 
+// The workbook of an analysis already run, written into folder as a job
+// with these options writes it (its name, its staging folder).
+std::filesystem::path WriteRunWorkbook(TCAnalysis& analysis, const std::filesystem::path& folder,
+                                       const TJobOptions& options);
+
 // One line per job: input, status and the headline figures (or the error).
 void PrintResultsTable(const std::vector<TJobResult>& results, std::ostream& out);
 // The same table a line at a time, for results printed as they come.

@@ -91,16 +91,19 @@ std::vector<const THeadlineSource*> SourcesFor(const json& description) {
 }
 
 // One analysis of the study: built from its description as "run" builds
-// one, run, and its headline results taken.
-std::vector<double> RunOne(const json& description, const fs::path& folder,
-                           const std::vector<const THeadlineSource*>& sources, TCliInterface& port) {
+// one, and run.
+std::unique_ptr<TCAnalysis> RunOne(const json& description, const fs::path& folder, TCliInterface& port) {
     std::unique_ptr<TCAnalysis> analysis = BuildAnalysis(description, folder);
     ThrowOnReportedErrors(port, "Reading the description");
     analysis->SetRunDate(TodayText());
     analysis->RunAnalysis();
     ThrowOnReportedErrors(port, "The run");
+    return analysis;
+}
+
+std::vector<double> Headlines(const TCAnalysis& analysis, const std::vector<const THeadlineSource*>& sources) {
     std::vector<double> values;
-    for (const THeadlineSource* s : sources) values.push_back(s->Value(*analysis));
+    for (const THeadlineSource* s : sources) values.push_back(s->Value(analysis));
     return values;
 }
 
@@ -299,21 +302,21 @@ TSampleRow TStudyRunner::Compute(std::uint64_t index, const fs::path& staging) {
     TCliInterface port(messages, {}, true);
     TUiScope portScope(port);
     try {
-        row.Results = RunOne(description, FOptions.OutDir, FSources, port);
+        const fs::path folder = FOptions.Workbooks ? FOptions.OutDir / "workbooks" : FOptions.OutDir;
+        const std::unique_ptr<TCAnalysis> analysis = RunOne(description, folder, port);
+        row.Results = Headlines(*analysis, FSources);
         if (FOptions.Workbooks) {
             // The sample's description stays beside its workbook, so the
-            // planner can open or rerun that one analysis.
+            // planner can open or rerun that one analysis. The workbook is
+            // the run just made, not a second one.
             char name[32];
             std::snprintf(name, sizeof name, "sample-%06llu", static_cast<unsigned long long>(index + 1));
-            const fs::path folder = FOptions.OutDir / "workbooks";
-            const fs::path input = folder / (std::string(name) + ".json");
-            WriteFileAtomically(input, description.dump(2) + "\n");
+            WriteFileAtomically(folder / (std::string(name) + ".json"), description.dump(2) + "\n");
             TJobOptions job;
-            job.OutDir = folder;
             job.WorkbookName = name;
             job.StagingFolder = staging;
-            const TJobResult result = RunJob(input, job, port);
-            if (!result.Ok) throw Exception("The workbook: " + result.Message);
+            WriteRunWorkbook(*analysis, folder, job);
+            ThrowOnReportedErrors(port, "The workbook");
         }
         row.Ok = true;
     } catch (const std::exception& e) {
@@ -364,7 +367,7 @@ std::vector<TSweep> TStudyRunner::Sweep() {
             TCliInterface port(messages, {}, true);
             TUiScope portScope(port);
             try {
-                sweep.Results.push_back(RunOne(description, FOptions.OutDir, FSources, port));
+                sweep.Results.push_back(Headlines(*RunOne(description, FOptions.OutDir, port), FSources));
                 sweep.Failures.emplace_back();
             } catch (const std::exception& e) {
                 sweep.Results.emplace_back();
