@@ -32,10 +32,7 @@ std::vector<TReferenceTable> ReadReferenceTables() {
     // An older database has no provenance table; asking for it would show
     // the planner a database error instead of "nothing recorded". The table
     // list covers the planner's file and the attached reference database.
-    const auto exists = [&](const char* table) {
-        return !db.ExecuteQuery("SELECT name FROM pragma_table_list WHERE name = :Name", {{"Name", std::string(table)}})
-                    .Eof();
-    };
+    const auto exists = [&](const char* table) { return db.HasTable(table); };
     std::vector<TReferenceTable> tables;
     if (exists("ReferenceTables"))
         for (TQueryResult q = db.ExecuteQuery("SELECT * FROM ReferenceTables ORDER BY TableName"); !q.Eof(); q.Next())

@@ -38,10 +38,13 @@ class SqlError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Column names are ASCII identifiers; folding by hand keeps the locale out
+// of a lookup made for every field of every row.
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 sqlite3* Connection() { return TDataMod::Current().Connection(); }
@@ -186,6 +189,11 @@ TQueryResult TDbObject::ExecuteQuery(const std::string& cmdText, const TParamArr
         result.FRows.clear();
     }
     return result;
+}
+
+bool TDbObject::HasTable(const std::string& name) const {
+    return sqlite3_table_column_metadata(Connection(), nullptr, name.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
 }
 
 std::int32_t TDbObject::ExecuteNonQuery(const std::string& cmdText, const TParamArray& params) const {

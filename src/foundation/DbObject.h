@@ -50,6 +50,10 @@ constexpr std::int32_t kInvalidKey = -1;
 class TDbObject {
 public:
     TQueryResult ExecuteQuery(const std::string& cmdText, const TParamArray& params = {}) const;
+    // Whether a table of that name is in the planner's file, the attached
+    // reference database or the temporary schema; asks the connection's
+    // schema, not a query.
+    bool HasTable(const std::string& name) const;
     std::int32_t ExecuteNonQuery(const std::string& cmdText, const TParamArray& params = {}) const;
     std::int32_t InsertRow(const std::string& tableName, const std::string& sequenceName,
                            const std::string& idColumn, const TParamArray& params) const;
