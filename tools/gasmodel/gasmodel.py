@@ -407,9 +407,9 @@ class TownSpread:
     While the cloud still slumps under gravity it is a shallow, stably
     stratified layer between the buildings: obstacles slow the decline of
     its hydrostatic head and lengthen its path rather than mixing it
-    (Heidorn et al., 1992), and models that treat the roughness as extra
-    vertical mixing of the whole cloud under-predict concentrations near
-    the ground (Fluids 11(2):58, 2026). So it spreads as over open country
+    (Heidorn et al., 1992), and models that treat the roughness as bulk
+    vertical mixing can underpredict local concentrations among buildings
+    (Fluids 11(2):58, 2026). So it spreads as over open country
     until its gravity spreading ends at x_passive; from there on it is
     passive and follows the urban curves, from the virtual distances at
     which they have the spread the cloud reached."""
@@ -519,9 +519,9 @@ class Plume:
                 r_source * r_source, r_end, 2.0 * ce * math.sqrt(buoyant_volume / math.pi) / u)
 
     def _urban_handover(self, spread):
-        """A dense cloud in town: the distance at which its gravity spread
-        ends (the larger of the plume's and the puff's, for the narrower of
-        the two sets the width), as a TownSpread."""
+        """A dense cloud in town, with its gravity spreading ending where
+        its width sigma_d stops growing: where both the plume's and the
+        puff's width have reached the final one (the narrower sets it)."""
         _, _, _, b15, b_end, b_growth, r2, r_end, r_growth = spread
         width = min(0.7978845608 * b_end, 0.7071067812 * r_end)
         x_plume = ((width / 0.7978845608) ** 1.5 - b15) / b_growth
