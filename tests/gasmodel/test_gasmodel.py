@@ -210,6 +210,34 @@ class ZoneTest(unittest.TestCase):
                                  gm.Weather(20, 1.5, 80.0, 6))
                 self.assertEqual(p.is_dense(len(p.clouds) - 1), dense)
 
+    def test_a_dense_cloud_in_town_turns_to_the_urban_curves_without_a_jump(self):
+        # Open-country spread while the cloud slumps, then the urban curves
+        # from a virtual source: continuous at the hand-over, and growing
+        # faster than over open country beyond it.
+        for category in (3, 4, 6):
+            for x_passive in (20.0, 400.0, 6000.0):
+                with self.subTest(category=category, x_passive=x_passive):
+                    town = gm.TownSpread(category, x_passive)
+                    open_country = lambda x: gm.sigmas(category, gm.OPEN_COUNTRY, x)
+                    self.assertEqual(town.sigmas(0.5 * x_passive), open_country(0.5 * x_passive))
+                    for before, after in zip(town.sigmas(x_passive), town.sigmas(x_passive * (1 + 1e-9))):
+                        self.assertAlmostEqual(after / before, 1.0, places=6)
+                    for x in (2 * x_passive, 10 * x_passive):
+                        for s_town, s_open in zip(town.sigmas(x), open_country(x)):
+                            self.assertGreater(s_town, s_open)
+
+    def test_only_dense_clouds_in_town_keep_the_open_country_spread(self):
+        # a passive cloud in town follows the urban curves from the source on
+        air = gm.P_ATM * gm.AIR_MOLAR_MASS / (gm.R * 293.15)
+        passive = self.plume(roughness=gm.URBAN_FOREST, cloud_density=air, height_m=0.0)
+        dense = self.plume(roughness=gm.URBAN_FOREST, height_m=0.0)
+        x = 100.0
+        sy, sz = gm.sigmas(6, gm.URBAN_FOREST, x)
+        c = 1.0 * passive.ppm_per_kg_m3() / (math.pi * sy * sz * 1.5) * math.erf(1.5 * 3600.0 / (2 * math.sqrt(2)) / sy)
+        # (the source's own width aside)
+        self.assertAlmostEqual(passive.centreline_ppm(x) / c, 1.0, delta=0.01)
+        self.assertGreater(dense.centreline_ppm(x), passive.centreline_ppm(x))
+
     def test_hand_worked_concentration(self):
         # The documentation works this point by hand: one ton of chlorine as
         # vapour over 10 minutes, open country, category 6, 1.5 m/s, 25 degC,
@@ -300,26 +328,20 @@ class ValidationTest(unittest.TestCase):
                 self.assertLessEqual(a.low_km, a.high_km)
                 low, high = validation.generated_span_km(a)
                 ratio = validation.ratio((low, high), a)
-                within = 0.5 <= ratio <= 2.0
-                if a.shortfall:
-                    # a known miss stays listed until the model meets it; then
-                    # the row and the documentation must be brought up to date
-                    self.assertFalse(within, "%s now within a factor of two (%.2f): clear its shortfall" % (a.id, ratio))
-                else:
-                    self.assertTrue(within, "%s: %.2f-%.2f km, ratio %.2f" % (a.id, low, high, ratio))
+                self.assertTrue(0.5 <= ratio <= 2.0, "%s: %.2f-%.2f km, ratio %.2f" % (a.id, low, high, ratio))
                 if a.high_km * 1000.0 < gm.MAX_ZONE_M:
                     self.assertLess(high * 1000.0, gm.MAX_ZONE_M, "cut at 25 miles")
 
-    def test_known_shortfalls_are_few_and_not_far_off(self):
-        # A shortfall is a documented exception, not a way around the test.
-        anchors = validation.read_anchors()
-        missed = [a for a in anchors if a.shortfall]
-        self.assertLessEqual(len(missed), 1)
-        for a in missed:
+    def test_distances_printed_to_a_tenth_of_a_mile_are_ranges_of_that_width(self):
+        # every such anchor alike: the range is the rounding interval of the printed figure
+        rounded = [a for a in validation.read_anchors() if "tenth of a mile" in a.assumed]
+        self.assertGreaterEqual(len(rounded), 10)
+        for a in rounded:
             with self.subTest(anchor=a.id):
-                ratio = validation.ratio(validation.generated_span_km(a), a)
-                self.assertGreater(ratio, 0.4)
-                self.assertLess(ratio, 2.5)
+                self.assertAlmostEqual((a.high_km - a.low_km) * 1000.0 / gm.MILE, 0.1, delta=0.002)
+                printed = (a.low_km + a.high_km) / 2 * 1000.0 / gm.MILE
+                self.assertAlmostEqual(printed, round(printed, 1), delta=0.002)
+                self.assertIn("%g mile" % round(printed, 1), a.assumed)
 
     def test_ratio_of_a_distance_and_of_a_span(self):
         anchor = validation.Anchor("a", 0, "gas", 1, 1, 0, 0, 20, 6, 1.5, gm.OPEN_COUNTRY, "x", 1, 2.0, 4.0, "s", "")
@@ -346,8 +368,8 @@ class ValidationTest(unittest.TestCase):
             with open(validation.ANCHORS_CSV, encoding="utf-8") as f:
                 head = f.readline()
             cases = [
-                ("odd,0,spray,1,1,,0,20,6,1.5,open,AEGL-3,20,1,1,somewhere,,\n", "odd"),   # unknown release kind
-                ("hilly,0,gas,1,1,,0,20,6,1.5,hills,AEGL-3,20,1,1,somewhere,,\n", "hilly"),  # unknown terrain
+                ("odd,0,spray,1,1,,0,20,6,1.5,open,AEGL-3,20,1,1,somewhere,\n", "odd"),   # unknown release kind
+                ("hilly,0,gas,1,1,,0,20,6,1.5,hills,AEGL-3,20,1,1,somewhere,\n", "hilly"),  # unknown terrain
             ]
             for line, name in cases:
                 with self.subTest(name=name):

@@ -390,6 +390,43 @@ def _urban(category, x):
     raise ValueError("Unsupported stability category: %r" % category)
 
 
+def _invert(f, value, hi=1.0):
+    """x >= 0 with f(x) = value for a rising f with f(0) = 0."""
+    while f(hi) < value:
+        hi *= 2.0
+    lo = 0.0
+    for _ in range(60):
+        mid = 0.5 * (lo + hi)
+        lo, hi = (mid, hi) if f(mid) < value else (lo, mid)
+    return 0.5 * (lo + hi)
+
+
+class TownSpread:
+    """Turbulent spread of a dense cloud over urban roughness.
+
+    While the cloud still slumps under gravity it is a shallow, stably
+    stratified layer between the buildings: obstacles slow the decline of
+    its hydrostatic head and lengthen its path rather than mixing it
+    (Heidorn et al., 1992), and models that treat the roughness as bulk
+    vertical mixing can underpredict local concentrations among buildings
+    (Fluids 11(2):58, 2026). So it spreads as over open country
+    until its gravity spreading ends at x_passive; from there on it is
+    passive and follows the urban curves, from the virtual distances at
+    which they have the spread the cloud reached."""
+
+    def __init__(self, category, x_passive):
+        self.category = category
+        self.x_passive = x_passive
+        sy, sz = _rural(category, x_passive)
+        self._virtual_y = _invert(lambda x: _urban(category, x)[0], sy) - x_passive
+        self._virtual_z = _invert(lambda x: _urban(category, x)[1], sz) - x_passive
+
+    def sigmas(self, x):
+        if x <= self.x_passive:
+            return _rural(self.category, x)
+        return _urban(self.category, x + self._virtual_y)[0], _urban(self.category, x + self._virtual_z)[1]
+
+
 def sigmas(category, roughness, x):
     return (_urban if roughness == URBAN_FOREST else _rural)(category, x)
 
@@ -449,6 +486,8 @@ class Plume:
         self.friction_velocity = friction_velocity(wind_m_s, roughness)
         self._ppm = R * temp_k / (molar_mass * P_ATM) * 1e6
         self._spread = [self._gravity_spread(c) for c in self.clouds]
+        self._town = [self._urban_handover(s) if self.roughness == URBAN_FOREST and s[2] else None
+                      for s in self._spread]
 
     @classmethod
     def steady(cls, rate_kg_s, seconds, height_m, wind_m_s, category, roughness, molar_mass, temp_k,
@@ -479,6 +518,16 @@ class Plume:
                 b_source ** 1.5, b_end, 1.5 * ce * math.sqrt(flux / 2.0) * u ** -1.5,
                 r_source * r_source, r_end, 2.0 * ce * math.sqrt(buoyant_volume / math.pi) / u)
 
+    def _urban_handover(self, spread):
+        """A dense cloud in town, with its gravity spreading ending where
+        its width sigma_d stops growing: where both the plume's and the
+        puff's width have reached the final one (the narrower sets it)."""
+        _, _, _, b15, b_end, b_growth, r2, r_end, r_growth = spread
+        width = min(0.7978845608 * b_end, 0.7071067812 * r_end)
+        x_plume = ((width / 0.7978845608) ** 1.5 - b15) / b_growth
+        x_puff = ((width / 0.7071067812) ** 2 - r2) / r_growth
+        return TownSpread(self.category, max(x_plume, x_puff, 0.0))
+
     def is_dense(self, k=0):
         return self._spread[k][2]
 
@@ -486,12 +535,16 @@ class Plume:
         """(centreline ppm, crosswind sigma) of each cloud at x metres."""
         if x <= 0.0:
             return []
-        sy, sz = sigmas(self.category, self.roughness, x)
-        common = self._ppm / (math.pi * sz * self.wind_m_s)
-        lifted = math.exp(-self.height_m ** 2 / (2 * sz * sz))
-        sy2 = sy * sy
+        base_sy, base_sz = sigmas(self.category, self.roughness, x)
+        base_common = self._ppm / (math.pi * base_sz * self.wind_m_s)
+        lifted = math.exp(-self.height_m ** 2 / (2 * base_sz * base_sz))
         out = []
-        for rate, travel, dense, b15, b_end, b_growth, r2, r_end, r_growth in self._spread:
+        for (rate, travel, dense, b15, b_end, b_growth, r2, r_end, r_growth), town in zip(self._spread, self._town):
+            if town is None:
+                common, sy2 = base_common, base_sy * base_sy
+            else:
+                sy, sz = town.sigmas(x)
+                common, sy2 = self._ppm / (math.pi * sz * self.wind_m_s), sy * sy
             # Gaussian width of the gravity-spread cloud: the narrower of the
             # plume's (a top hat of width 2b) and the puff's (a disc of radius
             # r) - a piece spreads no wider than either a steady plume of its

@@ -9,9 +9,12 @@ each to lie within a factor of two of its anchor.
 Where a source does not say whether its site is open country or a town
 (terrain "unstated"), the model is run in both and the published distance
 is compared with the span between the two results: the anchor then checks
-the release and the gas, not the terrain. An anchor the model is known to
-miss says why in its "shortfall" column; the documentation lists it and
-the test keeps it visible rather than leaving it out.
+the release and the gas, not the terrain.
+
+A published distance printed to a tenth of a mile stands for every
+distance that rounds to it, so such an anchor is recorded as that range
+(0.2 mile as 0.15-0.25 mile) and the generated distance is compared with
+its nearer end; the "assumed" column says so row by row.
 """
 
 import csv
@@ -48,7 +51,6 @@ class Anchor:
     high_km: float
     source: str
     assumed: str
-    shortfall: str = ""
 
 
 def _number(text):
@@ -67,7 +69,7 @@ def read_anchors(path=ANCHORS_CSV):
                               _number(r["hole_m"]), _number(r["height_m"]), _number(r["temp_c"]),
                               int(r["category"]), _number(r["wind_m_s"]), terrain, r["level"],
                               _number(r["level_ppm"]), _number(r["anchor_low_km"]), _number(r["anchor_high_km"]),
-                              r["source"], r["assumed"], (r.get("shortfall") or "").strip()))
+                              r["source"], r["assumed"]))
     return anchors
 
 
@@ -129,9 +131,8 @@ def main():
         low, high = generated_span_km(a)
         published = "%g" % a.low_km if a.low_km == a.high_km else "%g-%g" % (a.low_km, a.high_km)
         generated = "%.2f" % low if low == high else "%.2f (urban)-%.2f (open)" % (low, high)
-        note = " (shortfall)" if a.shortfall else ""
-        print("| %s | %s | %s (%g ppm) | %s | %s | %.2f%s |" % (a.id, gm.GASES[a.gas].name, a.level, a.level_ppm,
-                                                               published, generated, ratio((low, high), a), note))
+        print("| %s | %s | %s (%g ppm) | %s | %s | %.2f |" % (a.id, gm.GASES[a.gas].name, a.level, a.level_ppm,
+                                                             published, generated, ratio((low, high), a)))
 
 
 if __name__ == "__main__":
