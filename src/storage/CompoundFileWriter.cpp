@@ -1,0 +1,269 @@
+#include "storage/CompoundFileWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/Exceptions.h"
+#include "foundation/dUtils.h"
+#include "storage/CompoundFileReader.h"
+
+namespace velta {
+
+namespace {
+
+constexpr std::uint32_t kSectorSize = 512;
+constexpr std::uint32_t kPerSector = kSectorSize / 4;  // sector numbers in a table sector
+constexpr std::uint32_t kMiniSectorSize = 64;
+constexpr std::uint32_t kMiniStreamCutoff = 4096;
+constexpr std::uint32_t kEntrySize = 128;
+constexpr std::uint32_t kHeaderFatSlots = 109;
+
+constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
+constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t kFree = 0xFFFFFFFF;
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+
+enum : std::uint8_t { kTypeFolder = 1, kTypeStream = 2, kTypeRoot = 5 };
+enum : std::uint8_t { kRed = 0, kBlack = 1 };
+
+constexpr std::size_t kMaxNameUnits = 31;  // the 32nd unit is the terminator
+
+void Put16(std::string& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+void Put32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+std::uint64_t Ceil(std::uint64_t n, std::uint64_t unit) { return (n + unit - 1) / unit; }
+
+// The format orders names by their upper-case form. The names an analysis
+// file holds are ASCII; Latin-1 letters are folded too, other characters are
+// compared as they are.
+char16_t Upper(char16_t c) {
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 0x20);
+    if (c == 0xFF) return 0x178;
+    return c;
+}
+
+// Shorter names first, then the upper-case forms unit by unit.
+int CompareNames(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char16_t x = Upper(a[i]), y = Upper(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+struct TDirEntry {
+    std::uint8_t Color = kBlack;
+    std::uint32_t Left = kNoEntry, Right = kNoEntry, Child = kNoEntry;
+    std::uint32_t Start = kEndOfChain;
+    std::uint32_t Size = 0;
+};
+
+// A folder's names as a balanced tree: the middle name at the top, each
+// half below it. Every level but the last is full, so colouring the last
+// level red and the rest black keeps the black count equal on every path.
+std::uint32_t BuildTree(std::vector<TDirEntry>& dir, const std::vector<std::uint32_t>& sorted, std::size_t lo,
+                        std::size_t hi, int depth, int fullDepth) {
+    if (lo >= hi) return kNoEntry;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    TDirEntry& e = dir[sorted[mid]];
+    e.Color = depth >= fullDepth ? kRed : kBlack;
+    e.Left = BuildTree(dir, sorted, lo, mid, depth + 1, fullDepth);
+    e.Right = BuildTree(dir, sorted, mid + 1, hi, depth + 1, fullDepth);
+    return sorted[mid];
+}
+
+int FullDepth(std::size_t count) {
+    int depth = 0;
+    while ((std::size_t{2} << depth) - 1 <= count) ++depth;  // levels of 2^d - 1 entries that fit
+    return depth;
+}
+
+}  // namespace
+
+void TCompoundFileWriter::Add(TEntry entry, const std::string& name) {
+    if (entry.Folder != kRoot &&
+        (entry.Folder < 0 || entry.Folder >= static_cast<int>(fEntries.size()) || !fEntries[entry.Folder].IsFolder))
+        throw EInOutError("Cannot place '" + name + "': its folder does not exist.");
+    if (entry.Name.empty()) throw EInOutError("A name in a compound file cannot be empty.");
+    if (entry.Name.size() > kMaxNameUnits)
+        throw EInOutError("Name '" + name + "' is longer than a compound file allows (31 characters).");
+    if (entry.Name.find_first_of(u"/\\:!") != std::u16string::npos)
+        throw EInOutError("Name '" + name + "' holds a character a compound file does not allow (/ \\ : !).");
+    if (fEntries.size() + 1 >= kMaxCompoundEntries)
+        throw EInOutError("A compound file cannot hold more than " + std::to_string(kMaxCompoundEntries - 1) +
+                          " streams and folders.");
+    for (const TEntry& other : fEntries)
+        if (other.Folder == entry.Folder && CompareNames(other.Name, entry.Name) == 0)
+            throw EInOutError("Name '" + name + "' is already used in its folder.");
+    fEntries.push_back(std::move(entry));
+}
+
+int TCompoundFileWriter::AddFolder(int folder, const std::string& name) {
+    Add({folder, true, Utf8ToUtf16(name), {}}, name);
+    return static_cast<int>(fEntries.size()) - 1;
+}
+
+void TCompoundFileWriter::AddStream(int folder, const std::string& name, std::span<const std::uint8_t> bytes) {
+    // Our reader refuses what it cannot hold; a file we write must stay readable.
+    if (bytes.size() > kMaxCompoundStreamBytes || fTotal + bytes.size() > kMaxCompoundStreamBytes)
+        throw EInOutError("Stream '" + name + "' is too large to be saved (more than 64 MiB).");
+    Add({folder, false, Utf8ToUtf16(name), bytes}, name);
+    fTotal += bytes.size();
+}
+
+std::string TCompoundFileWriter::File() const {
+    // Directory entry 0 is the root; entry i + 1 is fEntries[i].
+    std::vector<TDirEntry> dir(fEntries.size() + 1);
+
+    // Each folder's name tree.
+    std::vector<std::vector<std::uint32_t>> children(fEntries.size() + 1);
+    for (std::size_t i = 0; i < fEntries.size(); ++i)
+        children[static_cast<std::size_t>(fEntries[i].Folder + 1)].push_back(static_cast<std::uint32_t>(i + 1));
+    for (std::size_t f = 0; f < children.size(); ++f) {
+        auto& names = children[f];
+        if (names.empty()) continue;
+        std::sort(names.begin(), names.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return CompareNames(fEntries[a - 1].Name, fEntries[b - 1].Name) < 0;
+        });
+        dir[f].Child = BuildTree(dir, names, 0, names.size(), 0, FullDepth(names.size()));
+    }
+
+    // Small streams share the mini stream, 64 bytes a mini sector; the rest
+    // take whole sectors. Every region is one run of consecutive sectors.
+    std::uint32_t miniSectors = 0;
+    std::uint64_t bigSectors = 0;
+    for (std::size_t i = 0; i < fEntries.size(); ++i) {
+        const auto size = fEntries[i].Bytes.size();
+        if (fEntries[i].IsFolder) {
+            dir[i + 1].Start = 0;
+        } else if (size == 0) {
+            dir[i + 1].Start = kEndOfChain;
+        } else if (size < kMiniStreamCutoff) {
+            dir[i + 1].Start = miniSectors;
+            miniSectors += static_cast<std::uint32_t>(Ceil(size, kMiniSectorSize));
+        } else {
+            bigSectors += Ceil(size, kSectorSize);
+        }
+        dir[i + 1].Size = static_cast<std::uint32_t>(size);
+    }
+    const std::uint64_t dirSectors = Ceil(dir.size(), kSectorSize / kEntrySize);
+    const std::uint64_t miniFatSectors = Ceil(miniSectors, kPerSector);
+    const std::uint64_t miniStreamSectors = Ceil(std::uint64_t{miniSectors} * kMiniSectorSize, kSectorSize);
+    const std::uint64_t content = dirSectors + miniFatSectors + miniStreamSectors + bigSectors;
+
+    // The sector table must also place its own sectors and those of its index.
+    std::uint64_t fatSectors = 1, difatSectors = 0;
+    while (fatSectors * kPerSector < content + fatSectors + difatSectors) {
+        ++fatSectors;
+        difatSectors = fatSectors > kHeaderFatSlots ? Ceil(fatSectors - kHeaderFatSlots, kPerSector - 1) : 0;
+    }
+    const std::uint64_t total = fatSectors + difatSectors + content;
+
+    // Layout: sector table, its index, directory, small-stream table, mini
+    // stream, large streams.
+    const auto firstDifat = static_cast<std::uint32_t>(fatSectors);
+    const auto firstDir = static_cast<std::uint32_t>(firstDifat + difatSectors);
+    const auto firstMiniFat = static_cast<std::uint32_t>(firstDir + dirSectors);
+    const auto firstMiniStream = static_cast<std::uint32_t>(firstMiniFat + miniFatSectors);
+    auto next = static_cast<std::uint32_t>(firstMiniStream + miniStreamSectors);
+
+    std::vector<std::uint32_t> fat(fatSectors * kPerSector, kFree);
+    for (std::uint32_t s = 0; s < fatSectors; ++s) fat[s] = kFatSector;
+    for (std::uint32_t s = firstDifat; s < firstDir; ++s) fat[s] = kDifatSector;
+    const auto chain = [&fat](std::uint32_t start, std::uint64_t count) {
+        for (std::uint64_t i = 0; i < count; ++i)
+            fat[start + i] = i + 1 < count ? static_cast<std::uint32_t>(start + i + 1) : kEndOfChain;
+    };
+    chain(firstDir, dirSectors);
+    chain(firstMiniFat, miniFatSectors);
+    chain(firstMiniStream, miniStreamSectors);
+    for (std::size_t i = 0; i < fEntries.size(); ++i) {
+        const auto size = fEntries[i].Bytes.size();
+        if (fEntries[i].IsFolder || size < kMiniStreamCutoff) continue;
+        dir[i + 1].Start = next;
+        chain(next, Ceil(size, kSectorSize));
+        next += static_cast<std::uint32_t>(Ceil(size, kSectorSize));
+    }
+    dir[0].Start = miniSectors ? firstMiniStream : kEndOfChain;
+    dir[0].Size = miniSectors * kMiniSectorSize;
+
+    std::string file((total + 1) * kSectorSize, '\0');
+    const auto at = [](std::uint64_t sector) { return static_cast<std::size_t>((sector + 1) * kSectorSize); };
+
+    // Header.
+    static constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(file.data(), kSignature, sizeof kSignature);
+    Put16(file, 0x18, 0x003E);
+    Put16(file, 0x1A, 3);
+    Put16(file, 0x1C, 0xFFFE);
+    Put16(file, 0x1E, 9);
+    Put16(file, 0x20, 6);
+    Put32(file, 0x2C, static_cast<std::uint32_t>(fatSectors));
+    Put32(file, 0x30, firstDir);
+    Put32(file, 0x38, kMiniStreamCutoff);
+    Put32(file, 0x3C, miniFatSectors ? firstMiniFat : kEndOfChain);
+    Put32(file, 0x40, static_cast<std::uint32_t>(miniFatSectors));
+    Put32(file, 0x44, difatSectors ? firstDifat : kEndOfChain);
+    Put32(file, 0x48, static_cast<std::uint32_t>(difatSectors));
+    for (std::uint32_t i = 0; i < kHeaderFatSlots; ++i) Put32(file, 0x4C + 4 * i, i < fatSectors ? i : kFree);
+
+    // The index of the sector table beyond the header's 109: 127 sector
+    // numbers a sector, then the next index sector.
+    for (std::uint64_t d = 0; d < difatSectors; ++d) {
+        const std::size_t base = at(firstDifat + d);
+        for (std::uint32_t i = 0; i + 1 < kPerSector; ++i) {
+            const std::uint64_t fatIndex = kHeaderFatSlots + d * (kPerSector - 1) + i;
+            Put32(file, base + 4 * i, fatIndex < fatSectors ? static_cast<std::uint32_t>(fatIndex) : kFree);
+        }
+        Put32(file, base + 4 * (kPerSector - 1),
+              d + 1 < difatSectors ? static_cast<std::uint32_t>(firstDifat + d + 1) : kEndOfChain);
+    }
+    for (std::size_t i = 0; i < fat.size(); ++i) Put32(file, at(0) + 4 * i, fat[i]);
+
+    // Directory; unused slots of its last sector stay empty and unlinked.
+    for (std::size_t i = 0; i < dirSectors * (kSectorSize / kEntrySize); ++i) {
+        const std::size_t base = at(firstDir) + i * kEntrySize;
+        if (i >= dir.size()) {
+            Put32(file, base + 0x44, kNoEntry);
+            Put32(file, base + 0x48, kNoEntry);
+            Put32(file, base + 0x4C, kNoEntry);
+            continue;
+        }
+        const std::u16string name = i == 0 ? std::u16string(u"Root Entry") : fEntries[i - 1].Name;
+        for (std::size_t c = 0; c < name.size(); ++c) Put16(file, base + 2 * c, name[c]);
+        Put16(file, base + 0x40, static_cast<std::uint16_t>(2 * (name.size() + 1)));
+        file[base + 0x42] = static_cast<char>(i == 0 ? kTypeRoot : fEntries[i - 1].IsFolder ? kTypeFolder : kTypeStream);
+        file[base + 0x43] = static_cast<char>(dir[i].Color);
+        Put32(file, base + 0x44, dir[i].Left);
+        Put32(file, base + 0x48, dir[i].Right);
+        Put32(file, base + 0x4C, dir[i].Child);
+        Put32(file, base + 0x74, dir[i].Start);
+        Put32(file, base + 0x78, dir[i].Size);
+    }
+
+    // Small-stream table, then the bytes of every stream.
+    std::vector<std::uint32_t> miniFat(miniFatSectors * kPerSector, kFree);
+    for (std::size_t i = 0; i < fEntries.size(); ++i) {
+        const auto& bytes = fEntries[i].Bytes;
+        if (fEntries[i].IsFolder || bytes.empty()) continue;
+        if (bytes.size() < kMiniStreamCutoff) {
+            const std::uint32_t start = dir[i + 1].Start;
+            const auto count = static_cast<std::uint32_t>(Ceil(bytes.size(), kMiniSectorSize));
+            for (std::uint32_t m = 0; m < count; ++m) miniFat[start + m] = m + 1 < count ? start + m + 1 : kEndOfChain;
+            std::memcpy(&file[at(firstMiniStream) + std::size_t{start} * kMiniSectorSize], bytes.data(), bytes.size());
+        } else {
+            std::memcpy(&file[at(dir[i + 1].Start)], bytes.data(), bytes.size());
+        }
+    }
+    for (std::size_t i = 0; i < miniFat.size(); ++i) Put32(file, at(firstMiniFat) + 4 * i, miniFat[i]);
+    return file;
+}
+
+}  // namespace velta
