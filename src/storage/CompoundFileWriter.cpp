@@ -59,6 +59,8 @@ int CompareNames(const std::u16string& a, const std::u16string& b) {
 }
 
 struct TDirEntry {
+    std::u16string Name;
+    std::uint8_t Type = 0;
     std::uint8_t Color = kBlack;
     std::uint32_t Left = kNoEntry, Right = kNoEntry, Child = kNoEntry;
     std::uint32_t Start = kEndOfChain;
@@ -83,6 +85,91 @@ int FullDepth(std::size_t count) {
     int depth = 0;
     while ((std::size_t{2} << depth) - 1 <= count) ++depth;  // levels of 2^d - 1 entries that fit
     return depth;
+}
+
+// Where each part of the file lies, in sectors: the sector table, its index,
+// the directory, the small-stream table, the mini stream, the large streams.
+struct TLayout {
+    std::uint64_t FatSectors = 1, DifatSectors = 0, DirSectors, MiniFatSectors, MiniStreamSectors, Total;
+    std::uint32_t FirstDifat, FirstDir, FirstMiniFat, FirstMiniStream, FirstLarge;
+};
+
+TLayout PlanLayout(std::size_t entries, std::uint32_t miniSectors, std::uint64_t largeSectors) {
+    TLayout l;
+    l.DirSectors = Ceil(entries, kSectorSize / kEntrySize);
+    l.MiniFatSectors = Ceil(miniSectors, kPerSector);
+    l.MiniStreamSectors = Ceil(std::uint64_t{miniSectors} * kMiniSectorSize, kSectorSize);
+    const std::uint64_t content = l.DirSectors + l.MiniFatSectors + l.MiniStreamSectors + largeSectors;
+    // The sector table must also place its own sectors and those of its index.
+    while (l.FatSectors * kPerSector < content + l.FatSectors + l.DifatSectors) {
+        ++l.FatSectors;
+        l.DifatSectors = l.FatSectors > kHeaderFatSlots ? Ceil(l.FatSectors - kHeaderFatSlots, kPerSector - 1) : 0;
+    }
+    l.Total = l.FatSectors + l.DifatSectors + content;
+    l.FirstDifat = static_cast<std::uint32_t>(l.FatSectors);
+    l.FirstDir = static_cast<std::uint32_t>(l.FirstDifat + l.DifatSectors);
+    l.FirstMiniFat = static_cast<std::uint32_t>(l.FirstDir + l.DirSectors);
+    l.FirstMiniStream = static_cast<std::uint32_t>(l.FirstMiniFat + l.MiniFatSectors);
+    l.FirstLarge = static_cast<std::uint32_t>(l.FirstMiniStream + l.MiniStreamSectors);
+    return l;
+}
+
+std::size_t At(std::uint64_t sector) { return static_cast<std::size_t>((sector + 1) * kSectorSize); }
+
+void WriteHeader(std::string& file, const TLayout& l) {
+    static constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(file.data(), kSignature, sizeof kSignature);
+    Put16(file, 0x18, 0x003E);
+    Put16(file, 0x1A, 3);
+    Put16(file, 0x1C, 0xFFFE);
+    Put16(file, 0x1E, 9);
+    Put16(file, 0x20, 6);
+    Put32(file, 0x2C, static_cast<std::uint32_t>(l.FatSectors));
+    Put32(file, 0x30, l.FirstDir);
+    Put32(file, 0x38, kMiniStreamCutoff);
+    Put32(file, 0x3C, l.MiniFatSectors ? l.FirstMiniFat : kEndOfChain);
+    Put32(file, 0x40, static_cast<std::uint32_t>(l.MiniFatSectors));
+    Put32(file, 0x44, l.DifatSectors ? l.FirstDifat : kEndOfChain);
+    Put32(file, 0x48, static_cast<std::uint32_t>(l.DifatSectors));
+    for (std::uint32_t i = 0; i < kHeaderFatSlots; ++i) Put32(file, 0x4C + 4 * i, i < l.FatSectors ? i : kFree);
+}
+
+// The index of the sector table beyond the header's 109: 127 sector numbers
+// a sector, then the next index sector.
+void WriteDifat(std::string& file, const TLayout& l) {
+    for (std::uint64_t d = 0; d < l.DifatSectors; ++d) {
+        const std::size_t base = At(l.FirstDifat + d);
+        for (std::uint32_t i = 0; i + 1 < kPerSector; ++i) {
+            const std::uint64_t fatIndex = kHeaderFatSlots + d * (kPerSector - 1) + i;
+            Put32(file, base + 4 * i, fatIndex < l.FatSectors ? static_cast<std::uint32_t>(fatIndex) : kFree);
+        }
+        Put32(file, base + 4 * (kPerSector - 1),
+              d + 1 < l.DifatSectors ? static_cast<std::uint32_t>(l.FirstDifat + d + 1) : kEndOfChain);
+    }
+}
+
+void WriteTable(std::string& file, std::size_t at, const std::vector<std::uint32_t>& table) {
+    for (std::size_t i = 0; i < table.size(); ++i) Put32(file, at + 4 * i, table[i]);
+}
+
+// Unused slots of the last directory sector stay empty and unlinked.
+void WriteDirectory(std::string& file, const TLayout& l, const std::vector<TDirEntry>& dir) {
+    for (std::size_t i = 0; i < l.DirSectors * (kSectorSize / kEntrySize); ++i) {
+        const std::size_t base = At(l.FirstDir) + i * kEntrySize;
+        TDirEntry e;
+        e.Color = kRed;  // an unused slot is zero but for its links
+        e.Start = 0;
+        if (i < dir.size()) e = dir[i];
+        for (std::size_t c = 0; c < e.Name.size(); ++c) Put16(file, base + 2 * c, e.Name[c]);
+        if (e.Type != 0) Put16(file, base + 0x40, static_cast<std::uint16_t>(2 * (e.Name.size() + 1)));
+        file[base + 0x42] = static_cast<char>(e.Type);
+        file[base + 0x43] = static_cast<char>(e.Color);
+        Put32(file, base + 0x44, e.Left);
+        Put32(file, base + 0x48, e.Right);
+        Put32(file, base + 0x4C, e.Child);
+        Put32(file, base + 0x74, e.Start);
+        Put32(file, base + 0x78, e.Size);
+    }
 }
 
 }  // namespace
@@ -121,148 +208,78 @@ void TCompoundFileWriter::AddStream(int folder, const std::string& name, std::sp
 std::string TCompoundFileWriter::File() const {
     // Directory entry 0 is the root; entry i + 1 is fEntries[i].
     std::vector<TDirEntry> dir(fEntries.size() + 1);
+    dir[0].Name = u"Root Entry";
+    dir[0].Type = kTypeRoot;
+    for (std::size_t i = 0; i < fEntries.size(); ++i) {
+        dir[i + 1].Name = fEntries[i].Name;
+        dir[i + 1].Type = fEntries[i].IsFolder ? kTypeFolder : kTypeStream;
+        dir[i + 1].Size = static_cast<std::uint32_t>(fEntries[i].Bytes.size());
+    }
 
     // Each folder's name tree.
-    std::vector<std::vector<std::uint32_t>> children(fEntries.size() + 1);
+    std::vector<std::vector<std::uint32_t>> children(dir.size());
     for (std::size_t i = 0; i < fEntries.size(); ++i)
         children[static_cast<std::size_t>(fEntries[i].Folder + 1)].push_back(static_cast<std::uint32_t>(i + 1));
     for (std::size_t f = 0; f < children.size(); ++f) {
         auto& names = children[f];
         if (names.empty()) continue;
-        std::sort(names.begin(), names.end(), [this](std::uint32_t a, std::uint32_t b) {
-            return CompareNames(fEntries[a - 1].Name, fEntries[b - 1].Name) < 0;
-        });
+        std::sort(names.begin(), names.end(),
+                  [&dir](std::uint32_t a, std::uint32_t b) { return CompareNames(dir[a].Name, dir[b].Name) < 0; });
         dir[f].Child = BuildTree(dir, names, 0, names.size(), 0, FullDepth(names.size()));
     }
 
     // Small streams share the mini stream, 64 bytes a mini sector; the rest
-    // take whole sectors. Every region is one run of consecutive sectors.
+    // take whole sectors. Every part is one run of consecutive sectors.
     std::uint32_t miniSectors = 0;
-    std::uint64_t bigSectors = 0;
-    for (std::size_t i = 0; i < fEntries.size(); ++i) {
-        const auto size = fEntries[i].Bytes.size();
-        if (fEntries[i].IsFolder) {
-            dir[i + 1].Start = 0;
-        } else if (size == 0) {
-            dir[i + 1].Start = kEndOfChain;
-        } else if (size < kMiniStreamCutoff) {
-            dir[i + 1].Start = miniSectors;
-            miniSectors += static_cast<std::uint32_t>(Ceil(size, kMiniSectorSize));
-        } else {
-            bigSectors += Ceil(size, kSectorSize);
+    std::uint64_t largeSectors = 0;
+    for (TDirEntry& e : dir) {
+        if (e.Type == kTypeFolder) {
+            e.Start = 0;
+        } else if (e.Type == kTypeStream && e.Size > 0 && e.Size < kMiniStreamCutoff) {
+            e.Start = miniSectors;
+            miniSectors += static_cast<std::uint32_t>(Ceil(e.Size, kMiniSectorSize));
+        } else if (e.Type == kTypeStream) {
+            largeSectors += Ceil(e.Size, kSectorSize);
         }
-        dir[i + 1].Size = static_cast<std::uint32_t>(size);
     }
-    const std::uint64_t dirSectors = Ceil(dir.size(), kSectorSize / kEntrySize);
-    const std::uint64_t miniFatSectors = Ceil(miniSectors, kPerSector);
-    const std::uint64_t miniStreamSectors = Ceil(std::uint64_t{miniSectors} * kMiniSectorSize, kSectorSize);
-    const std::uint64_t content = dirSectors + miniFatSectors + miniStreamSectors + bigSectors;
+    const TLayout l = PlanLayout(dir.size(), miniSectors, largeSectors);
 
-    // The sector table must also place its own sectors and those of its index.
-    std::uint64_t fatSectors = 1, difatSectors = 0;
-    while (fatSectors * kPerSector < content + fatSectors + difatSectors) {
-        ++fatSectors;
-        difatSectors = fatSectors > kHeaderFatSlots ? Ceil(fatSectors - kHeaderFatSlots, kPerSector - 1) : 0;
-    }
-    const std::uint64_t total = fatSectors + difatSectors + content;
-
-    // Layout: sector table, its index, directory, small-stream table, mini
-    // stream, large streams.
-    const auto firstDifat = static_cast<std::uint32_t>(fatSectors);
-    const auto firstDir = static_cast<std::uint32_t>(firstDifat + difatSectors);
-    const auto firstMiniFat = static_cast<std::uint32_t>(firstDir + dirSectors);
-    const auto firstMiniStream = static_cast<std::uint32_t>(firstMiniFat + miniFatSectors);
-    auto next = static_cast<std::uint32_t>(firstMiniStream + miniStreamSectors);
-
-    std::vector<std::uint32_t> fat(fatSectors * kPerSector, kFree);
-    for (std::uint32_t s = 0; s < fatSectors; ++s) fat[s] = kFatSector;
-    for (std::uint32_t s = firstDifat; s < firstDir; ++s) fat[s] = kDifatSector;
-    const auto chain = [&fat](std::uint32_t start, std::uint64_t count) {
+    std::vector<std::uint32_t> fat(l.FatSectors * kPerSector, kFree);
+    std::vector<std::uint32_t> miniFat(l.MiniFatSectors * kPerSector, kFree);
+    const auto chain = [](std::vector<std::uint32_t>& table, std::uint32_t start, std::uint64_t count) {
         for (std::uint64_t i = 0; i < count; ++i)
-            fat[start + i] = i + 1 < count ? static_cast<std::uint32_t>(start + i + 1) : kEndOfChain;
+            table[start + i] = i + 1 < count ? static_cast<std::uint32_t>(start + i + 1) : kEndOfChain;
     };
-    chain(firstDir, dirSectors);
-    chain(firstMiniFat, miniFatSectors);
-    chain(firstMiniStream, miniStreamSectors);
-    for (std::size_t i = 0; i < fEntries.size(); ++i) {
-        const auto size = fEntries[i].Bytes.size();
-        if (fEntries[i].IsFolder || size < kMiniStreamCutoff) continue;
-        dir[i + 1].Start = next;
-        chain(next, Ceil(size, kSectorSize));
-        next += static_cast<std::uint32_t>(Ceil(size, kSectorSize));
-    }
-    dir[0].Start = miniSectors ? firstMiniStream : kEndOfChain;
+    for (std::uint32_t s = 0; s < l.FatSectors; ++s) fat[s] = kFatSector;
+    for (std::uint32_t s = l.FirstDifat; s < l.FirstDir; ++s) fat[s] = kDifatSector;
+    chain(fat, l.FirstDir, l.DirSectors);
+    chain(fat, l.FirstMiniFat, l.MiniFatSectors);
+    chain(fat, l.FirstMiniStream, l.MiniStreamSectors);
+    dir[0].Start = miniSectors ? l.FirstMiniStream : kEndOfChain;
     dir[0].Size = miniSectors * kMiniSectorSize;
 
-    std::string file((total + 1) * kSectorSize, '\0');
-    const auto at = [](std::uint64_t sector) { return static_cast<std::size_t>((sector + 1) * kSectorSize); };
-
-    // Header.
-    static constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::memcpy(file.data(), kSignature, sizeof kSignature);
-    Put16(file, 0x18, 0x003E);
-    Put16(file, 0x1A, 3);
-    Put16(file, 0x1C, 0xFFFE);
-    Put16(file, 0x1E, 9);
-    Put16(file, 0x20, 6);
-    Put32(file, 0x2C, static_cast<std::uint32_t>(fatSectors));
-    Put32(file, 0x30, firstDir);
-    Put32(file, 0x38, kMiniStreamCutoff);
-    Put32(file, 0x3C, miniFatSectors ? firstMiniFat : kEndOfChain);
-    Put32(file, 0x40, static_cast<std::uint32_t>(miniFatSectors));
-    Put32(file, 0x44, difatSectors ? firstDifat : kEndOfChain);
-    Put32(file, 0x48, static_cast<std::uint32_t>(difatSectors));
-    for (std::uint32_t i = 0; i < kHeaderFatSlots; ++i) Put32(file, 0x4C + 4 * i, i < fatSectors ? i : kFree);
-
-    // The index of the sector table beyond the header's 109: 127 sector
-    // numbers a sector, then the next index sector.
-    for (std::uint64_t d = 0; d < difatSectors; ++d) {
-        const std::size_t base = at(firstDifat + d);
-        for (std::uint32_t i = 0; i + 1 < kPerSector; ++i) {
-            const std::uint64_t fatIndex = kHeaderFatSlots + d * (kPerSector - 1) + i;
-            Put32(file, base + 4 * i, fatIndex < fatSectors ? static_cast<std::uint32_t>(fatIndex) : kFree);
-        }
-        Put32(file, base + 4 * (kPerSector - 1),
-              d + 1 < difatSectors ? static_cast<std::uint32_t>(firstDifat + d + 1) : kEndOfChain);
-    }
-    for (std::size_t i = 0; i < fat.size(); ++i) Put32(file, at(0) + 4 * i, fat[i]);
-
-    // Directory; unused slots of its last sector stay empty and unlinked.
-    for (std::size_t i = 0; i < dirSectors * (kSectorSize / kEntrySize); ++i) {
-        const std::size_t base = at(firstDir) + i * kEntrySize;
-        if (i >= dir.size()) {
-            Put32(file, base + 0x44, kNoEntry);
-            Put32(file, base + 0x48, kNoEntry);
-            Put32(file, base + 0x4C, kNoEntry);
-            continue;
-        }
-        const std::u16string name = i == 0 ? std::u16string(u"Root Entry") : fEntries[i - 1].Name;
-        for (std::size_t c = 0; c < name.size(); ++c) Put16(file, base + 2 * c, name[c]);
-        Put16(file, base + 0x40, static_cast<std::uint16_t>(2 * (name.size() + 1)));
-        file[base + 0x42] = static_cast<char>(i == 0 ? kTypeRoot : fEntries[i - 1].IsFolder ? kTypeFolder : kTypeStream);
-        file[base + 0x43] = static_cast<char>(dir[i].Color);
-        Put32(file, base + 0x44, dir[i].Left);
-        Put32(file, base + 0x48, dir[i].Right);
-        Put32(file, base + 0x4C, dir[i].Child);
-        Put32(file, base + 0x74, dir[i].Start);
-        Put32(file, base + 0x78, dir[i].Size);
-    }
-
-    // Small-stream table, then the bytes of every stream.
-    std::vector<std::uint32_t> miniFat(miniFatSectors * kPerSector, kFree);
+    std::string file((l.Total + 1) * kSectorSize, '\0');
+    std::uint32_t next = l.FirstLarge;
     for (std::size_t i = 0; i < fEntries.size(); ++i) {
         const auto& bytes = fEntries[i].Bytes;
-        if (fEntries[i].IsFolder || bytes.empty()) continue;
+        TDirEntry& e = dir[i + 1];
+        if (e.Type != kTypeStream || bytes.empty()) continue;
         if (bytes.size() < kMiniStreamCutoff) {
-            const std::uint32_t start = dir[i + 1].Start;
-            const auto count = static_cast<std::uint32_t>(Ceil(bytes.size(), kMiniSectorSize));
-            for (std::uint32_t m = 0; m < count; ++m) miniFat[start + m] = m + 1 < count ? start + m + 1 : kEndOfChain;
-            std::memcpy(&file[at(firstMiniStream) + std::size_t{start} * kMiniSectorSize], bytes.data(), bytes.size());
+            chain(miniFat, e.Start, Ceil(bytes.size(), kMiniSectorSize));
+            std::memcpy(&file[At(l.FirstMiniStream) + std::size_t{e.Start} * kMiniSectorSize], bytes.data(), bytes.size());
         } else {
-            std::memcpy(&file[at(dir[i + 1].Start)], bytes.data(), bytes.size());
+            e.Start = next;
+            chain(fat, next, Ceil(bytes.size(), kSectorSize));
+            next += static_cast<std::uint32_t>(Ceil(bytes.size(), kSectorSize));
+            std::memcpy(&file[At(e.Start)], bytes.data(), bytes.size());
         }
     }
-    for (std::size_t i = 0; i < miniFat.size(); ++i) Put32(file, at(firstMiniFat) + 4 * i, miniFat[i]);
+
+    WriteHeader(file, l);
+    WriteDifat(file, l);
+    WriteTable(file, At(0), fat);
+    WriteDirectory(file, l, dir);
+    WriteTable(file, At(l.FirstMiniFat), miniFat);
     return file;
 }
 

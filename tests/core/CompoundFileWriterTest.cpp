@@ -204,8 +204,10 @@ void ExpectSoundLayout(const std::string& file) {
                                                 static_cast<std::uint8_t>(file[at + 2 * c + 1]) << 8);
             // Class, state bits and both timestamps stay zero.
             EXPECT_EQ(std::string(&file[at + 0x50], 0x24), std::string(0x24, '\0'));
-            if (e.Type == 0) {
+            if (e.Type == 0) {  // unused: zero but for links to nothing
+                EXPECT_EQ(std::string(&file[at], 0x44), std::string(0x44, '\0'));
                 EXPECT_EQ(std::make_tuple(e.Left, e.Right, e.Child), std::make_tuple(kNone, kNone, kNone));
+                EXPECT_EQ(std::string(&file[at + 0x50], 0x30), std::string(0x30, '\0'));
             }
             dir.push_back(e);
         }
