@@ -186,14 +186,21 @@ void TCompoundFileWriter::Add(TEntry entry, const std::string& name) {
     if (fEntries.size() + 1 >= kMaxCompoundEntries)
         throw EInOutError("A compound file cannot hold more than " + std::to_string(kMaxCompoundEntries - 1) +
                           " streams and folders.");
+    if (entry.IsFolder && entry.Nesting > kMaxCompoundNesting)
+        throw EInOutError("Folder '" + name + "' lies deeper than " + std::to_string(kMaxCompoundNesting) +
+                          " folders in a compound file can.");
     for (const TEntry& other : fEntries)
         if (other.Folder == entry.Folder && CompareNames(other.Name, entry.Name) == 0)
             throw EInOutError("Name '" + name + "' is already used in its folder.");
     fEntries.push_back(std::move(entry));
 }
 
+int TCompoundFileWriter::Nesting(int folder) const {
+    return folder >= 0 && folder < static_cast<int>(fEntries.size()) ? fEntries[folder].Nesting : 0;
+}
+
 int TCompoundFileWriter::AddFolder(int folder, const std::string& name) {
-    Add({folder, true, Utf8ToUtf16(name), {}}, name);
+    Add({folder, true, Nesting(folder) + 1, Utf8ToUtf16(name), {}}, name);
     return static_cast<int>(fEntries.size()) - 1;
 }
 
@@ -201,7 +208,7 @@ void TCompoundFileWriter::AddStream(int folder, const std::string& name, std::sp
     // Our reader refuses what it cannot hold; a file we write must stay readable.
     if (bytes.size() > kMaxCompoundStreamBytes || fTotal + bytes.size() > kMaxCompoundStreamBytes)
         throw EInOutError("Stream '" + name + "' is too large to be saved (more than 64 MiB).");
-    Add({folder, false, Utf8ToUtf16(name), bytes}, name);
+    Add({folder, false, Nesting(folder), Utf8ToUtf16(name), bytes}, name);
     fTotal += bytes.size();
 }
 

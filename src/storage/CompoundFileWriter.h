@@ -17,8 +17,9 @@ public:
 
     // Entries are placed in `folder` (kRoot or a number AddFolder returned).
     // A name the format cannot hold, or one the folder already holds in any
-    // letter case, raises EInOutError naming it; so does a stream beyond what
-    // our reader accepts (64 MiB each and together).
+    // letter case, raises EInOutError naming it; so does what our reader
+    // would refuse: streams beyond 64 MiB each and together, more entries or
+    // deeper folders than it accepts.
     int AddFolder(int folder, const std::string& name);
     // The bytes are read only by File() and must live until then.
     void AddStream(int folder, const std::string& name, std::span<const std::uint8_t> bytes);
@@ -30,6 +31,7 @@ private:
     struct TEntry {
         int Folder;
         bool IsFolder;
+        int Nesting;  // folders around it, itself included
         std::u16string Name;
         std::span<const std::uint8_t> Bytes;
     };
@@ -37,6 +39,7 @@ private:
     std::uint64_t fTotal = 0;
 
     void Add(TEntry entry, const std::string& name);
+    int Nesting(int folder) const;
 };
 
 }  // namespace velta

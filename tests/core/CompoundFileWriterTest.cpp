@@ -282,6 +282,14 @@ TEST(CompoundFileWriter, OurReaderAndOlefileReadBackEveryShape) {
                       {"", "TCAnalysis", Pattern(2000, 5)},
                       {"", "Résumé", Pattern(3, 6)},
                       {"", std::string(31, 'n'), Pattern(2, 7)}}});
+    TCase deep{"16 folders each in the one before", {}};
+    std::string path;
+    for (int i = 1; i <= 16; ++i) {
+        deep.Entries.push_back({path, "f" + std::to_string(i), std::nullopt});
+        path = Join(path, "f" + std::to_string(i));
+    }
+    deep.Entries.push_back({path, "Deepest", Pattern(10, 1)});
+    cases.push_back(deep);
     for (std::size_t count : {3u, 4u, 5u, 6u, 7u, 8u, 15u, 16u, 17u, 40u}) {
         TCase c{std::to_string(count) + " streams in one folder", {{"", "F", std::nullopt}}};
         for (std::size_t i = 0; i < count; ++i)
@@ -358,6 +366,12 @@ TEST(CompoundFileWriter, RefusesWhatTheFormatOrOurReaderCannotHold) {
              w.AddStream(0, "b", few);
          },
          "Cannot place 'b': its folder does not exist."},
+        {"17 folders each in the one before",
+         [&](TCompoundFileWriter& w) {
+             int f = TCompoundFileWriter::kRoot;
+             for (int i = 1; i <= 17; ++i) f = w.AddFolder(f, "f" + std::to_string(i));
+         },
+         "Folder 'f17' lies deeper than 16 folders in a compound file can."},
         {"more entries than our reader accepts",
          [&](TCompoundFileWriter& w) {
              for (int i = 0; i < 1024; ++i) w.AddStream(TCompoundFileWriter::kRoot, std::to_string(i), few);
