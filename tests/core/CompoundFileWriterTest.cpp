@@ -42,7 +42,7 @@ TBytes Pattern(std::size_t size, unsigned seed) {
 using TContents = std::map<std::string, std::optional<TBytes>>;
 
 // A file to write: entries in the order they are added.
-struct TEntrySpec {
+struct TPlannedEntry {
     std::string Folder;  // "" for the root
     std::string Name;
     std::optional<TBytes> Bytes;  // nullopt: a folder
@@ -50,16 +50,16 @@ struct TEntrySpec {
 
 std::string Join(const std::string& folder, const std::string& name) { return folder.empty() ? name : folder + "/" + name; }
 
-std::string Build(const std::vector<TEntrySpec>& specs, TContents* expected = nullptr) {
+std::string Build(const std::vector<TPlannedEntry>& planned, TContents* expected = nullptr) {
     TCompoundFileWriter writer;
     std::map<std::string, int> folders{{"", TCompoundFileWriter::kRoot}};
-    for (const auto& spec : specs) {
-        const std::string path = Join(spec.Folder, spec.Name);
-        if (spec.Bytes)
-            writer.AddStream(folders.at(spec.Folder), spec.Name, *spec.Bytes);
+    for (const auto& entry : planned) {
+        const std::string path = Join(entry.Folder, entry.Name);
+        if (entry.Bytes)
+            writer.AddStream(folders.at(entry.Folder), entry.Name, *entry.Bytes);
         else
-            folders[path] = writer.AddFolder(folders.at(spec.Folder), spec.Name);
-        if (expected) (*expected)[path] = spec.Bytes;
+            folders[path] = writer.AddFolder(folders.at(entry.Folder), entry.Name);
+        if (expected) (*expected)[path] = entry.Bytes;
     }
     return writer.File();
 }
@@ -250,7 +250,7 @@ void ExpectSoundLayout(const std::string& file) {
 TEST(CompoundFileWriter, OurReaderAndOlefileReadBackEveryShape) {
     struct TCase {
         std::string Shape;
-        std::vector<TEntrySpec> Entries;
+        std::vector<TPlannedEntry> Entries;
     };
     std::vector<TCase> cases;
     // Sizes at the edges of mini sectors, the small-stream limit, sectors,
