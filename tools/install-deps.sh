@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   libpugixml-dev libzip-dev zipcmp zipmerge ziptool unzip
-  libgsf-1-dev nlohmann-json3-dev
+  nlohmann-json3-dev
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev fonts-dejavu-core
   xvfb xauth x11-utils imagemagick
   python3 python3-openpyxl python3-olefile python3-jsonschema

@@ -1,15 +1,12 @@
 #include "storage/StructuredStorage.h"
 
-#include <gsf/gsf.h>
-
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include "foundation/Exceptions.h"
-#include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "storage/CompoundFileReader.h"
+#include "storage/CompoundFileWriter.h"
 
 namespace velta {
 
@@ -21,27 +18,6 @@ namespace {
 constexpr std::int32_t kOk = 0;
 constexpr std::int32_t kFileAlreadyExists = static_cast<std::int32_t>(0x80030050);
 constexpr std::int32_t kFileNotFound = static_cast<std::int32_t>(0x80030002);
-
-// The library's warnings and assertions belong in our log, not on the
-// planner's terminal.
-void LogLibraryMessage(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
-    TLog::LogNote(std::string(domain ? domain : "GLib") + ": " + (message ? message : ""));
-}
-
-void InitGsf() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        g_log_set_default_handler(LogLibraryMessage, nullptr);
-        gsf_init();
-    });
-}
-
-struct GObjectDeleter {
-    void operator()(gpointer p) const {
-        if (p) g_object_unref(p);
-    }
-};
-template <typename T> using GPtr = std::unique_ptr<T, GObjectDeleter>;
 
 }  // namespace
 
@@ -89,31 +65,9 @@ struct TStructuredStorage::TNode {
         }
     }
 
-    // The reader refuses what it cannot hold; a file we write must stay readable.
-    void CheckSize(std::uint64_t& total) const {
-        for (const auto& [name, stream] : Streams) {
-            total += stream->Bytes().size();
-            if (stream->Bytes().size() > kMaxCompoundStreamBytes || total > kMaxCompoundStreamBytes)
-                throw EInOutError("Stream '" + name + "' is too large to be saved (more than 64 MiB).");
-        }
-        for (const auto& [name, folder] : Folders) folder->CheckSize(total);
-    }
-
-    void Write(GsfOutfile* outfile) const {
-        for (const auto& [name, stream] : Streams) {
-            GPtr<GsfOutput> child(gsf_outfile_new_child(outfile, name.c_str(), FALSE));
-            if (!child) throw EInOutError("Cannot create stream '" + name + "'.");
-            const auto& bytes = stream->Bytes();
-            const bool ok = bytes.empty() || gsf_output_write(child.get(), bytes.size(), bytes.data());
-            const bool closed = gsf_output_close(child.get());
-            if (!ok || !closed) throw EInOutError("Cannot write stream '" + name + "'.");
-        }
-        for (const auto& [name, folder] : Folders) {
-            GPtr<GsfOutput> child(gsf_outfile_new_child(outfile, name.c_str(), TRUE));
-            if (!child) throw EInOutError("Cannot create folder '" + name + "'.");
-            folder->Write(GSF_OUTFILE(child.get()));
-            if (!gsf_output_close(child.get())) throw EInOutError("Cannot write folder '" + name + "'.");
-        }
+    void Write(TCompoundFileWriter& writer, int folder) const {
+        for (const auto& [name, stream] : Streams) writer.AddStream(folder, name, stream->Bytes());
+        for (const auto& [name, node] : Folders) node->Write(writer, writer.AddFolder(folder, name));
     }
 };
 
@@ -125,7 +79,6 @@ TStructuredStorage::TStructuredStorage(TStorageFileMode sfMode, std::shared_ptr<
 
 TStructuredStorage::TStructuredStorage(const std::string& filename, TStorageFileMode sfMode)
     : fNode(std::make_shared<TNode>()), fFilename(filename), fSfMode(sfMode) {
-    InitGsf();
     if (sfMode == smCreateReadWrite) return;  // the file is made when closed
     fClosed = true;
     if (!fs::exists(filename)) throw Exception("FATAL ERROR: Unable to open file: " + filename + ".");
@@ -209,26 +162,9 @@ bool TStructuredStorage::Commit() { return true; }
 void TStructuredStorage::Close() {
     if (fClosed) return;
     fClosed = true;
-    std::uint64_t total = 0;
-    fNode->CheckSize(total);
-    // The file is made in memory and handed to the one safe writer: the
-    // library's own file output leaves temporary files behind when it fails.
-    GPtr<GsfOutput> memory(gsf_output_memory_new());
-    {
-        GPtr<GsfOutfile> outfile(gsf_outfile_msole_new(memory.get()));
-        if (!outfile) throw EInOutError("Cannot write " + fFilename + ".");
-        try {
-            fNode->Write(outfile.get());
-        } catch (...) {
-            gsf_output_close(GSF_OUTPUT(outfile.get()));
-            throw;
-        }
-        if (!gsf_output_close(GSF_OUTPUT(outfile.get()))) throw EInOutError("Cannot write " + fFilename + ".");
-    }
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
-    const auto size = static_cast<std::size_t>(gsf_output_size(memory.get()));
-    if (!bytes && size > 0) throw EInOutError("Cannot write " + fFilename + ".");
-    WriteFileAtomically(fFilename, std::string(reinterpret_cast<const char*>(bytes), size));
+    TCompoundFileWriter writer;
+    fNode->Write(writer, TCompoundFileWriter::kRoot);
+    WriteFileAtomically(fFilename, writer.File());
 }
 
 std::vector<std::string> TStructuredStorage::StreamNames() const {

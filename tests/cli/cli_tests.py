@@ -87,6 +87,27 @@ class Examples(Folder):
                 self.assertEqual(rc, 0, stderr)
                 self.assertEqual(json.loads(again), results)
 
+    def test_analysis_files_saved_by_earlier_versions_give_the_results_of_their_descriptions(self):
+        # Written through another compound-file library, before ours.
+        earlier = os.path.join(ARGS.source, "tests", "core", "data", "earlier-kda")
+        copies = os.path.join(self.dir, "earlier")
+        os.mkdir(copies)
+        for example in examples():
+            with self.subTest(example=os.path.basename(example)):
+                rc, stdout, stderr = run_cli("run", example, "--json", "--no-workbook", "--out", self.dir,
+                                             database=self.db)
+                self.assertEqual(rc, 0, stderr)
+                expected = json.loads(stdout)
+                kda = os.path.join(copies, expected["Name"] + ".kda")
+                shutil.copyfile(os.path.join(earlier, expected["Name"] + ".kda"), kda)
+                rc, stdout, stderr = run_cli("run", kda, "--json", "--no-workbook", "--out", self.dir,
+                                             database=self.db)
+                self.assertEqual(rc, 0, stderr)
+                got = json.loads(stdout)
+                # The day the file was saved, not the day of this run.
+                del expected["RunDate"], got["RunDate"]
+                self.assertEqual(got, expected)
+
     def test_kinds_of_examples_give_their_kinds_of_results(self):
         by_name = {}
         for example in examples():

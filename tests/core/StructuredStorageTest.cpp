@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 #include "foundation/Exceptions.h"
 #include "foundation/dUtils.h"
+#include "storage/CompoundFileReader.h"
 #include "storage/PellamLoggingObject.h"
 #include "storage/StructuredStorage.h"
 
@@ -126,6 +127,37 @@ TEST(StructuredStorage, SavingReplacesTheWholeFileAndAFailedSaveKeepsTheOld) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder.Path())) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"a.kda"});
+}
+
+// Files that earlier versions wrote through another compound-file library:
+// each analysis example, and a file with folders and large streams. Every
+// entry reads back, and saving the file again keeps every entry and byte.
+TEST(StructuredStorage, FilesOfEarlierVersionsSaveAgainUnchanged) {
+    const std::filesystem::path folder = std::filesystem::path(VELTA_SOURCE_DIR) / "tests/core/data/earlier-kda";
+    test::TTempFolder out;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string again = (out.Path() / entry.path().filename()).string();
+        {
+            TStructuredStorage old(entry.path().string(), smOpenReadOnly);
+            EXPECT_FALSE(old.StreamNames().empty());
+            TStructuredStorage copy(again, smCreateReadWrite);
+            ASSERT_TRUE(old.CopyTo(copy));
+            copy.Close();
+        }
+        const auto before = ReadCompoundFile(entry.path().string());
+        const auto after = ReadCompoundFile(again);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].Name, before[i].Name);
+            EXPECT_EQ(after[i].Parent, before[i].Parent);
+            EXPECT_EQ(after[i].IsFolder, before[i].IsFolder);
+            EXPECT_EQ(after[i].Bytes, before[i].Bytes);
+        }
+        ++files;
+    }
+    EXPECT_EQ(files, 8);
 }
 
 TEST(PellamLog, StreamLayoutAndNames) {
