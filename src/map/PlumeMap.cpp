@@ -7,17 +7,11 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
-#include <system_error>
 
-#include "engine/CAnalysis.h"
 #include "foundation/Exceptions.h"
-#include "foundation/Log.h"
-#include "foundation/ProgramPaths.h"
-#include "foundation/SafeNames.h"
 #include "foundation/dUtils.h"
 
 namespace velta {
@@ -410,15 +404,19 @@ private:
     std::vector<QRectF> FTaken;
 };
 
-QByteArray EncodeJpeg(const QImage& image) {
+}  // namespace
+
+std::string EncodePlumeJpeg(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPEG", 90)) throw EInOutError("The plume map picture could not be encoded as JPEG.");
-    return bytes;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-}  // namespace
+std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundaries) {
+    return EncodePlumeJpeg(RenderPlumeMap(scene, boundaries));
+}
 
 TMapProjection TPlumeMapLayout::ProjectionFor(const TPlumeScene& scene) {
     const QRectF area = MapArea();
@@ -430,77 +428,31 @@ QImage RenderPlumeMap(const TPlumeScene& scene, const TBoundaries* boundaries) {
     return TPlumePainter(scene, boundaries).Paint();
 }
 
-std::string LocatedByText(const TGeocodeResult& position) {
-    switch (position.Placement) {
-        case TGeocodePlacement::gpZipCode:
-            return "located by zip code";
-        case TGeocodePlacement::gpCity:
-            return "located by city, zip code " + position.Zipcode;
-        case TGeocodePlacement::gpNotFound:
-            break;
-    }
-    return {};
-}
-
 TPlumeMap::TPlumeMap(const TBoundaries* boundaries) : FBoundaries(boundaries) {}
 
 const TBoundaries* TPlumeMap::Boundaries() {
     if (FBoundaries || FShippedTried) return FBoundaries;
     FShippedTried = true;
-    try {
-        FBoundaries = &TBoundaries::Shipped();
-    } catch (const std::exception& e) {
-        // The map is still worth drawing without outlines; the picture says so.
-        TLog::LogExceptionNote(e);
-    }
+    FBoundaries = ShippedBoundariesOrNone();
     return FBoundaries;
 }
 
 bool TPlumeMap::ShowPlumeMap(const TPlumeAddress& address, double aegl1Miles, double aegl2Miles, double aegl3Miles) {
-    FPosition = TGeocoder().Geocode(address);
     FImage = QImage();
-    if (!FPosition.Found()) return false;
-    TPlumeScene scene;
-    scene.Address = address.OneLine();
-    scene.LocatedBy = LocatedByText(FPosition);
-    scene.Release = {FPosition.Longitude, FPosition.Latitude};
-    scene.AEGL1Miles = aegl1Miles;
-    scene.AEGL2Miles = aegl2Miles;
-    scene.AEGL3Miles = aegl3Miles;
-    FImage = RenderPlumeMap(scene, Boundaries());
+    const std::optional<TPlumeScene> scene = PlacePlumeRelease(address, aegl1Miles, aegl2Miles, aegl3Miles, FPosition);
+    if (!scene) return false;
+    FImage = RenderPlumeMap(*scene, Boundaries());
     return true;
 }
 
-std::string TPlumeMap::PictureFileName(const std::string& analysisName) {
-    return RemoveAnalysisExtension(analysisName) + ".jpeg";
-}
-
 void TPlumeMap::SavePlumeImage(const std::string& analysisFolder, const std::string& analysisName) const {
-    if (RemoveAnalysisExtension(analysisName).empty()) throw Exception("TPlumeMap.SavePlumeImage: The analysis has no name.");
-    const std::filesystem::path target = FileInFolder(analysisFolder, analysisName, ".jpeg");
-    if (!HasMap()) {
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
-        if (ec) throw EInOutError("The old plume map picture could not be removed: " + target.string());
-        return;
-    }
-    const QByteArray bytes = EncodeJpeg(FImage);
-    WriteFileAtomically(target, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!HasMap()) return SavePlumePicture(analysisFolder, analysisName, nullptr);
+    const std::string jpeg = EncodePlumeJpeg(FImage);
+    SavePlumePicture(analysisFolder, analysisName, &jpeg);
 }
 
 bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName) {
-    TPlumeMap map;
-    const TPlumeAddress address{analysis.PlumeStreet, analysis.PlumeCity, analysis.PlumeState, analysis.PlumeZip};
-    bool placed = false;
-    try {
-        placed = map.ShowPlumeMap(address, analysis.AEGL1Length);
-    } catch (const std::exception& e) {
-        // An address that cannot be looked up is a map that cannot be drawn,
-        // not a failed run; the log keeps the reason.
-        TLog::LogExceptionNote(e);
-    }
-    map.SavePlumeImage(folder, workbookName);
-    return placed;
+    return SaveAnalysisPlumeMap(analysis, folder, workbookName, DrawPlumeJpeg);
 }
 
 }  // namespace velta
