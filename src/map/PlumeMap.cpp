@@ -1,12 +1,16 @@
 #include "map/PlumeMap.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -406,12 +410,62 @@ private:
 
 }  // namespace
 
+namespace {
+
+// libjpeg reports errors through a callback that must not return.
+struct TJpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Escape;
+};
+
+[[noreturn]] void JpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Escape, 1); }
+
+// Compresses an RGB888 picture with libjpeg. Only plain data lives in this
+// frame, so leaving it by longjmp skips no destructor.
+bool CompressRgb(const QImage& rgb, unsigned char*& out, unsigned long& outSize) {
+    jpeg_compress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegFailed;
+    if (setjmp(error.Escape)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    // 96 dots an inch, as a picture saved by Qt says.
+    info.density_unit = 1;
+    info.X_density = 96;
+    info.Y_density = 96;
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+}  // namespace
+
+// Written with libjpeg directly: Qt's image writer would load every image
+// format plugin (and the SVG module with them) to find the JPEG one.
 std::string EncodePlumeJpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", 90)) throw EInOutError("The plume map picture could not be encoded as JPEG.");
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const bool written = !rgb.isNull() && CompressRgb(rgb, out, outSize);
+    std::string bytes = written ? std::string(reinterpret_cast<const char*>(out), outSize) : std::string();
+    std::free(out);
+    if (!written) throw EInOutError("The plume map picture could not be encoded as JPEG.");
+    return bytes;
 }
 
 std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundaries) {
