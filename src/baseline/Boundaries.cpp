@@ -140,6 +140,7 @@ public:
         for (int k = 0; k < bytes; ++k) FBytes.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
     }
     void Text(const std::string& text, int lengthBytes) {
+        if (text.size() >> (8 * lengthBytes)) throw Exception("A map outline's code or name is too long: " + text);
         Unsigned(text.size(), lengthBytes);
         FBytes += text;
     }
