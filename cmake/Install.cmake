@@ -6,6 +6,8 @@ include(GNUInstallDirs)
 set(VELTA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/velta)
 
 install(TARGETS velta-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Found by velta-cli from its own folder (map/PlumePictureModule.h).
+install(TARGETS velta_plume_picture LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/velta)
 install(FILES ${VELTA_RUNTIME_DIR}/Database/Velta.db DESTINATION ${VELTA_INSTALL_DATADIR}/Database)
 # The attributions the public data's licences require go wherever the data goes.
 install(FILES ${VELTA_RUNTIME_DIR}/Database/DATA-LICENSES.md DESTINATION ${VELTA_INSTALL_DATADIR}/Database)

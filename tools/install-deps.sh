@@ -18,6 +18,8 @@ PACKAGES=(
   libpq-dev postgresql
   # a comparison program of the benchmarks
   libxlsxwriter-dev
+  # the plume map's JPEG, written without Qt's image plugins
+  libjpeg62-turbo-dev
 )
 
 missing=()

@@ -1,10 +1,13 @@
 #include "baseline/Boundaries.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <system_error>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "foundation/Exceptions.h"
 #include "foundation/ProgramPaths.h"
@@ -125,6 +128,114 @@ std::vector<TOutline> ReadOutlines(const json& topology, const char* objectName,
     return outlines;
 }
 
+// The compact form: a signature, the county and state counts, then each
+// outline as its code, its name and its rings of longitude/latitude pairs,
+// all numbers little-endian. Doubles are stored bit for bit, so the outlines
+// read back are the very ones the TopoJSON gave.
+constexpr std::string_view kCompactSignature{"VELTAOUTLINES-1\n", 16};
+
+class TCompactWriter {
+public:
+    void Unsigned(std::uint64_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) FBytes.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+    }
+    void Text(const std::string& text, int lengthBytes) {
+        if (text.size() >> (8 * lengthBytes)) throw Exception("A map outline's code or name is too long: " + text);
+        Unsigned(text.size(), lengthBytes);
+        FBytes += text;
+    }
+    void Double(double value) { Unsigned(std::bit_cast<std::uint64_t>(value), 8); }
+    void Raw(std::string_view bytes) { FBytes.append(bytes); }
+    std::string Take() { return std::move(FBytes); }
+
+private:
+    std::string FBytes;
+};
+
+// Every count is checked against the bytes left before anything is
+// allocated for it, so a damaged file is refused rather than read past its
+// end or made to ask for gigabytes.
+class TCompactReader {
+public:
+    explicit TCompactReader(std::string_view bytes) : FBytes(bytes) {}
+
+    std::uint64_t Unsigned(int bytes, const char* what) {
+        Need(static_cast<std::size_t>(bytes), what);
+        std::uint64_t value = 0;
+        for (int k = 0; k < bytes; ++k)
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(FBytes[FAt + k])) << (8 * k);
+        FAt += static_cast<std::size_t>(bytes);
+        return value;
+    }
+    std::size_t Count(int bytes, std::size_t itemBytes, const char* what) {
+        const std::uint64_t count = Unsigned(bytes, what);
+        if (count > (FBytes.size() - FAt) / itemBytes) Damaged(std::string("a count of ") + what + " runs past the end");
+        return static_cast<std::size_t>(count);
+    }
+    std::string Text(int lengthBytes, const char* what) {
+        const std::size_t length = Count(lengthBytes, 1, what);
+        std::string text(FBytes.substr(FAt, length));
+        FAt += length;
+        return text;
+    }
+    void Points(TRing& ring, std::size_t count) {
+        ring.resize(count);
+        if constexpr (std::endian::native == std::endian::little && sizeof(TLonLat) == 16) {
+            std::memcpy(ring.data(), FBytes.data() + FAt, count * 16);
+            FAt += count * 16;
+        } else {
+            for (TLonLat& p : ring) {
+                p.Lon = std::bit_cast<double>(Unsigned(8, "longitude"));
+                p.Lat = std::bit_cast<double>(Unsigned(8, "latitude"));
+            }
+        }
+    }
+    bool AtEnd() const { return FAt == FBytes.size(); }
+    [[noreturn]] static void Damaged(const std::string& why) {
+        throw Exception("The map boundaries file is damaged: " + why + ".");
+    }
+
+private:
+    void Need(std::size_t bytes, const char* what) {
+        if (FBytes.size() - FAt < bytes) Damaged(std::string("it ends inside ") + what);
+    }
+
+    std::string_view FBytes;
+    std::size_t FAt = 0;
+};
+
+void WriteOutlines(TCompactWriter& out, const std::vector<TOutline>& outlines) {
+    for (const TOutline& outline : outlines) {
+        out.Text(outline.Fips, 1);
+        out.Text(outline.Name, 2);
+        out.Unsigned(outline.Rings.size(), 4);
+        for (const TRing& ring : outline.Rings) {
+            out.Unsigned(ring.size(), 4);
+            for (const TLonLat& p : ring) {
+                out.Double(p.Lon);
+                out.Double(p.Lat);
+            }
+        }
+    }
+}
+
+std::vector<TOutline> ReadOutlines(TCompactReader& in, std::size_t count, TOutlineKind kind) {
+    std::vector<TOutline> outlines(count);
+    for (TOutline& outline : outlines) {
+        outline.Kind = kind;
+        outline.Fips = in.Text(1, "an outline's code");
+        outline.Name = in.Text(2, "an outline's name");
+        outline.Rings.resize(in.Count(4, 4, "rings"));
+        // What the TopoJSON reader keeps: closed rings, at least one.
+        if (outline.Rings.empty()) TCompactReader::Damaged("outline " + outline.Fips + " has no ring");
+        for (TRing& ring : outline.Rings) {
+            in.Points(ring, in.Count(4, 16, "points"));
+            if (ring.size() < 4) TCompactReader::Damaged("a ring of outline " + outline.Fips + " has too few points");
+        }
+    }
+    return outlines;
+}
+
 }  // namespace
 
 double RingArea(const TRing& ring) {
@@ -182,15 +293,49 @@ TBoundaries TBoundaries::FromTopoJson(const std::string& text) {
     return boundaries;
 }
 
-TBoundaries TBoundaries::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw EInOutError("The map boundaries file cannot be opened: " + file.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return FromTopoJson(text.str());
+std::string TBoundaries::ToCompact() const {
+    TCompactWriter out;
+    out.Raw(kCompactSignature);
+    out.Unsigned(FCounties.size(), 4);
+    out.Unsigned(FStates.size(), 4);
+    WriteOutlines(out, FCounties);
+    WriteOutlines(out, FStates);
+    return out.Take();
 }
 
-std::filesystem::path TBoundaries::ShippedFile() { return ProgramFolder() / "Maps" / "counties-10m.json"; }
+TBoundaries TBoundaries::FromCompact(std::string_view bytes) {
+    if (!bytes.starts_with(kCompactSignature))
+        throw Exception("The map boundaries file is not of the program's compact form.");
+    TCompactReader in(bytes.substr(kCompactSignature.size()));
+    // The smallest outline takes 1 + 2 + 4 bytes.
+    const std::size_t counties = in.Count(4, 7, "counties");
+    const std::size_t states = in.Count(4, 7, "states");
+    TBoundaries boundaries;
+    boundaries.FCounties = ReadOutlines(in, counties, TOutlineKind::okCounty);
+    boundaries.FStates = ReadOutlines(in, states, TOutlineKind::okState);
+    if (!in.AtEnd()) TCompactReader::Damaged("bytes follow the last outline");
+    boundaries.BuildIndex();
+    return boundaries;
+}
+
+TBoundaries TBoundaries::FromFile(const std::filesystem::path& file) {
+    // A folder opens as a stream too, with a nonsense length.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+    std::ifstream in(file, std::ios::binary);
+    if (sizeError || !in) throw EInOutError("The map boundaries file cannot be opened: " + file.string());
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        throw EInOutError("The map boundaries file cannot be read: " + file.string());
+    try {
+        if (std::string_view(bytes).starts_with(kCompactSignature)) return FromCompact(bytes);
+        return FromTopoJson(bytes);
+    } catch (const Exception& e) {
+        throw Exception(file.string() + ": " + e.what());
+    }
+}
+
+std::filesystem::path TBoundaries::ShippedFile() { return ProgramFolder() / "Maps" / "counties-10m.outlines"; }
 
 const TBoundaries& TBoundaries::Shipped() {
     static const TBoundaries shipped = FromFile(ShippedFile());

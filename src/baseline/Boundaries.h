@@ -1,10 +1,13 @@
 #pragma once
-// County and state outlines shipped beside the program (Maps/counties-10m.json,
-// TopoJSON of the national atlas, unprojected longitude and latitude), for
-// drawing a map without any network.
+// County and state outlines for drawing a map without any network. Their
+// source is the national atlas's TopoJSON (unprojected longitude and
+// latitude, data/geo/counties-10m.json); the build turns it into the compact
+// form shipped beside the program (Maps/counties-10m.outlines), which a
+// command reads in a few milliseconds where the JSON took tens.
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velta {
@@ -57,6 +60,12 @@ public:
     // Throws velta::Exception when the text is not a TopoJSON topology with
     // "counties" and "states" objects.
     static TBoundaries FromTopoJson(const std::string& text);
+    // The outlines already stitched, exactly as read: what ToCompact wrote.
+    // Throws velta::Exception naming what is wrong when the bytes are short,
+    // inconsistent or not of this form.
+    static TBoundaries FromCompact(std::string_view bytes);
+    std::string ToCompact() const;
+    // Either form, told apart by the compact form's leading signature.
     // Throws velta::EInOutError when the file cannot be read.
     static TBoundaries FromFile(const std::filesystem::path& file);
     // The file beside the program, read on first use and kept for the life

@@ -12,14 +12,21 @@ namespace velta {
 namespace {
 // The platform's remarks (no runtime folder, font substitutions) are of no
 // use on a command line's error stream; the log keeps them.
+void (*gNote)(const std::string& text) = nullptr;
+
 void LogQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
-    TLog::LogNote("Qt: " + text.toStdString());
+    const std::string note = "Qt: " + text.toStdString();
+    if (gNote)
+        gNote(note);
+    else
+        TLog::LogNote(note);
 }
 }  // namespace
 
-void EnsurePaintingApplication() {
+void EnsurePaintingApplication(void (*note)(const std::string& text)) {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [note] {
+        gNote = note;
         if (QCoreApplication::instance()) return;
         const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
         if (!hasDisplay) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,23 +1,21 @@
 #include "map/PlumeMap.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <csetjmp>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
-#include <system_error>
 
-#include "engine/CAnalysis.h"
 #include "foundation/Exceptions.h"
-#include "foundation/Log.h"
-#include "foundation/ProgramPaths.h"
-#include "foundation/SafeNames.h"
 #include "foundation/dUtils.h"
 
 namespace velta {
@@ -410,15 +408,69 @@ private:
     std::vector<QRectF> FTaken;
 };
 
-QByteArray EncodeJpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", 90)) throw EInOutError("The plume map picture could not be encoded as JPEG.");
-    return bytes;
+}  // namespace
+
+namespace {
+
+// libjpeg reports errors through a callback that must not return.
+struct TJpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Escape;
+};
+
+[[noreturn]] void JpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Escape, 1); }
+
+// Compresses an RGB888 picture with libjpeg. Only plain data lives in this
+// frame, so leaving it by longjmp skips no destructor.
+bool CompressRgb(const QImage& rgb, unsigned char*& out, unsigned long& outSize) {
+    jpeg_compress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegFailed;
+    if (setjmp(error.Escape)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    // 96 dots an inch, as a picture saved by Qt says.
+    info.density_unit = 1;
+    info.X_density = 96;
+    info.Y_density = 96;
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
 }
 
 }  // namespace
+
+// Written with libjpeg directly: Qt's image writer would load every image
+// format plugin (and the SVG module with them) to find the JPEG one.
+std::string EncodePlumeJpeg(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const bool written = !rgb.isNull() && CompressRgb(rgb, out, outSize);
+    std::string bytes = written ? std::string(reinterpret_cast<const char*>(out), outSize) : std::string();
+    std::free(out);
+    if (!written) throw EInOutError("The plume map picture could not be encoded as JPEG.");
+    return bytes;
+}
+
+std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundaries) {
+    return EncodePlumeJpeg(RenderPlumeMap(scene, boundaries));
+}
 
 TMapProjection TPlumeMapLayout::ProjectionFor(const TPlumeScene& scene) {
     const QRectF area = MapArea();
@@ -430,77 +482,31 @@ QImage RenderPlumeMap(const TPlumeScene& scene, const TBoundaries* boundaries) {
     return TPlumePainter(scene, boundaries).Paint();
 }
 
-std::string LocatedByText(const TGeocodeResult& position) {
-    switch (position.Placement) {
-        case TGeocodePlacement::gpZipCode:
-            return "located by zip code";
-        case TGeocodePlacement::gpCity:
-            return "located by city, zip code " + position.Zipcode;
-        case TGeocodePlacement::gpNotFound:
-            break;
-    }
-    return {};
-}
-
 TPlumeMap::TPlumeMap(const TBoundaries* boundaries) : FBoundaries(boundaries) {}
 
 const TBoundaries* TPlumeMap::Boundaries() {
     if (FBoundaries || FShippedTried) return FBoundaries;
     FShippedTried = true;
-    try {
-        FBoundaries = &TBoundaries::Shipped();
-    } catch (const std::exception& e) {
-        // The map is still worth drawing without outlines; the picture says so.
-        TLog::LogExceptionNote(e);
-    }
+    FBoundaries = ShippedBoundariesOrNone();
     return FBoundaries;
 }
 
 bool TPlumeMap::ShowPlumeMap(const TPlumeAddress& address, double aegl1Miles, double aegl2Miles, double aegl3Miles) {
-    FPosition = TGeocoder().Geocode(address);
     FImage = QImage();
-    if (!FPosition.Found()) return false;
-    TPlumeScene scene;
-    scene.Address = address.OneLine();
-    scene.LocatedBy = LocatedByText(FPosition);
-    scene.Release = {FPosition.Longitude, FPosition.Latitude};
-    scene.AEGL1Miles = aegl1Miles;
-    scene.AEGL2Miles = aegl2Miles;
-    scene.AEGL3Miles = aegl3Miles;
-    FImage = RenderPlumeMap(scene, Boundaries());
+    const std::optional<TPlumeScene> scene = PlacePlumeRelease(address, aegl1Miles, aegl2Miles, aegl3Miles, FPosition);
+    if (!scene) return false;
+    FImage = RenderPlumeMap(*scene, Boundaries());
     return true;
 }
 
-std::string TPlumeMap::PictureFileName(const std::string& analysisName) {
-    return RemoveAnalysisExtension(analysisName) + ".jpeg";
-}
-
 void TPlumeMap::SavePlumeImage(const std::string& analysisFolder, const std::string& analysisName) const {
-    if (RemoveAnalysisExtension(analysisName).empty()) throw Exception("TPlumeMap.SavePlumeImage: The analysis has no name.");
-    const std::filesystem::path target = FileInFolder(analysisFolder, analysisName, ".jpeg");
-    if (!HasMap()) {
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
-        if (ec) throw EInOutError("The old plume map picture could not be removed: " + target.string());
-        return;
-    }
-    const QByteArray bytes = EncodeJpeg(FImage);
-    WriteFileAtomically(target, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!HasMap()) return SavePlumePicture(analysisFolder, analysisName, nullptr);
+    const std::string jpeg = EncodePlumeJpeg(FImage);
+    SavePlumePicture(analysisFolder, analysisName, &jpeg);
 }
 
 bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName) {
-    TPlumeMap map;
-    const TPlumeAddress address{analysis.PlumeStreet, analysis.PlumeCity, analysis.PlumeState, analysis.PlumeZip};
-    bool placed = false;
-    try {
-        placed = map.ShowPlumeMap(address, analysis.AEGL1Length);
-    } catch (const std::exception& e) {
-        // An address that cannot be looked up is a map that cannot be drawn,
-        // not a failed run; the log keeps the reason.
-        TLog::LogExceptionNote(e);
-    }
-    map.SavePlumeImage(folder, workbookName);
-    return placed;
+    return SaveAnalysisPlumeMap(analysis, folder, workbookName, DrawPlumeJpeg);
 }
 
 }  // namespace velta

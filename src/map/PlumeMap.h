@@ -8,23 +8,10 @@
 #include <QRectF>
 #include <string>
 
-#include "baseline/Boundaries.h"
-#include "baseline/Geocoder.h"
 #include "map/MapProjection.h"
+#include "map/PlumeScene.h"
 
 namespace velta {
-
-class TCAnalysis;
-
-// Everything one picture shows. Radii are in miles; 0 leaves a zone out.
-struct TPlumeScene {
-    std::string Address;    // the one-line address of the release
-    std::string LocatedBy;  // how the point was found, e.g. "located by zip code"
-    TLonLat Release;
-    double AEGL1Miles = 0;
-    double AEGL2Miles = 0;
-    double AEGL3Miles = 0;
-};
 
 // The picture's fixed frame. Its size is the one the workbook's picture
 // anchor reserves on the public-health sheet, so the map is never stretched.
@@ -40,8 +27,11 @@ struct TPlumeMapLayout {
 // the zones are drawn on a plain ground and the picture says so.
 QImage RenderPlumeMap(const TPlumeScene& scene, const TBoundaries* boundaries);
 
-// "located by zip code" / "located by city": how a geocoding result was found.
-std::string LocatedByText(const TGeocodeResult& position);
+// The bytes of the JPEG file the workbook takes. Throws EInOutError when the
+// picture cannot be encoded.
+std::string EncodePlumeJpeg(const QImage& image);
+// RenderPlumeMap then EncodePlumeJpeg: a TPlumePictureDrawer.
+std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundaries);
 
 // What the plume page holds: the last placed release and its picture.
 class TPlumeMap {
@@ -66,7 +56,7 @@ public:
     // Throws EInOutError when the file cannot be written or removed.
     void SavePlumeImage(const std::string& analysisFolder, const std::string& analysisName) const;
 
-    static std::string PictureFileName(const std::string& analysisName);
+    static std::string PictureFileName(const std::string& analysisName) { return PlumePictureFileName(analysisName); }
 
 private:
     const TBoundaries* Boundaries();
@@ -77,12 +67,7 @@ private:
     QImage FImage;
 };
 
-// The picture a hazardous-gas analysis's workbook shows, drawn from the
-// analysis's own release address and AEGL-1 distance exactly as the plume
-// page draws it, saved as <folder>/<workbookName>.jpeg where the workbook
-// writer takes it. The folder must exist. Returns false when the address
-// cannot be placed; an old picture of that name is then removed, so the
-// workbook shows its "no map" picture rather than a stale release.
+// SaveAnalysisPlumeMap drawing in this process, as the window does.
 bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName);
 
 }  // namespace velta

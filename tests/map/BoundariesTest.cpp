@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "baseline/Boundaries.h"
 #include "foundation/Exceptions.h"
@@ -99,6 +101,55 @@ TEST(BoundariesTest, DamagedTopologyIsRefused) {
     EXPECT_THROW(TBoundaries::FromFile("/nonexistent/counties.json"), EInOutError);
 }
 
+TEST(BoundariesTest, CompactFormReadsBackTheSameOutlines) {
+    const TBoundaries topo = TBoundaries::FromTopoJson(kSmallTopology);
+    const TBoundaries compact = TBoundaries::FromCompact(topo.ToCompact());
+    ASSERT_EQ(compact.Counties().size(), 2u);
+    ASSERT_EQ(compact.States().size(), 1u);
+    EXPECT_EQ(compact.States()[0].Kind, TOutlineKind::okState);
+    const TOutline* east = compact.County("01003");
+    ASSERT_NE(east, nullptr);
+    EXPECT_EQ(east->Name, "East");
+    EXPECT_EQ(compact.ToCompact(), topo.ToCompact());
+    // The index is rebuilt on reading: the same outlines are found in a box.
+    const auto visible = compact.OutlinesIn({-99.8, 40.2, -99.6, 40.4});
+    ASSERT_EQ(visible.size(), 2u);
+    EXPECT_EQ(visible[0].Outline->Name, "West");
+    EXPECT_TRUE(visible[0].HasLabelPoint);
+}
+
+TEST(BoundariesTest, DamagedCompactFormIsRefused) {
+    const std::string good = TBoundaries::FromTopoJson(kSmallTopology).ToCompact();
+    // Every cut short of the whole, wherever it falls, is refused.
+    for (std::size_t length = 0; length < good.size(); ++length)
+        EXPECT_THROW(TBoundaries::FromCompact(good.substr(0, length)), Exception) << "cut at " << length;
+    std::string counted = good;
+    counted[16] = '\xff';  // a county count far beyond the bytes
+    counted[17] = '\xff';
+    counted[18] = '\xff';
+    std::string otherSignature = good;
+    otherSignature[0] = 'X';
+    for (const std::string& damaged : {good + '\0', counted, otherSignature})
+        EXPECT_THROW(TBoundaries::FromCompact(damaged), Exception);
+}
+
+TEST(BoundariesTest, DamagedFileIsRefusedByName) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "velta-damaged.outlines";
+    const std::string good = TBoundaries::FromTopoJson(kSmallTopology).ToCompact();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << good.substr(0, good.size() - 3);
+    }
+    try {
+        TBoundaries::FromFile(file);
+        ADD_FAILURE() << "a cut file was read";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(file);
+    EXPECT_THROW(TBoundaries::FromFile(std::filesystem::temp_directory_path()), EInOutError);
+}
+
 TEST(BoundariesTest, RingAcrossTheAntimeridianStaysInOnePiece) {
     const TBoundaries topo = TBoundaries::FromTopoJson(R"({"type": "Topology",
       "objects": {"counties": {"geometries": [{"type": "Polygon", "id": "02016", "properties": {"name": "Isle"},
@@ -176,9 +227,33 @@ TEST_F(ShippedBoundariesTest, AleutiansOnBothSidesOfTheAntimeridian) {
 
 TEST_F(ShippedBoundariesTest, TheBuildLaysTheFileBesideTheProgram) {
     const TBoundaries& shipped = TBoundaries::Shipped();
-    EXPECT_EQ(TBoundaries::ShippedFile(), std::filesystem::path(VELTA_RUNTIME_DIR) / "Maps" / "counties-10m.json");
+    EXPECT_EQ(TBoundaries::ShippedFile(), std::filesystem::path(VELTA_RUNTIME_DIR) / "Maps" / "counties-10m.outlines");
     EXPECT_EQ(shipped.Counties().size(), FTopo->Counties().size());
+    EXPECT_EQ(shipped.States().size(), FTopo->States().size());
     EXPECT_EQ(&shipped, &TBoundaries::Shipped());
+}
+
+// The shipped compact form against the atlas's JSON, point for point, for
+// counties of every kind: many rings, holes, across the antimeridian.
+TEST_F(ShippedBoundariesTest, ShippedCompactFormEqualsTheJson) {
+    const TBoundaries& shipped = TBoundaries::Shipped();
+    for (const char* fips : {"17031", "17043", "02016", "15001", "12087", "51760", "72127", "06037", "26083"}) {
+        const TOutline* fromJson = FTopo->County(fips);
+        const TOutline* fast = shipped.County(fips);
+        ASSERT_NE(fromJson, nullptr) << fips;
+        ASSERT_NE(fast, nullptr) << fips;
+        EXPECT_EQ(fast->Name, fromJson->Name) << fips;
+        ASSERT_EQ(fast->Rings.size(), fromJson->Rings.size()) << fips;
+        for (std::size_t r = 0; r < fast->Rings.size(); ++r) {
+            ASSERT_EQ(fast->Rings[r].size(), fromJson->Rings[r].size()) << fips << " ring " << r;
+            for (std::size_t k = 0; k < fast->Rings[r].size(); ++k) {
+                EXPECT_EQ(fast->Rings[r][k].Lon, fromJson->Rings[r][k].Lon) << fips << " ring " << r;
+                EXPECT_EQ(fast->Rings[r][k].Lat, fromJson->Rings[r][k].Lat) << fips << " ring " << r;
+            }
+        }
+    }
+    // And the whole of both, counties and states, byte for byte.
+    EXPECT_TRUE(shipped.ToCompact() == FTopo->ToCompact());
 }
 
 }  // namespace

@@ -169,6 +169,10 @@ TEST_F(PlumeMapTest, SavesTheJpegNamedAfterTheAnalysis) {
     EXPECT_EQ(TPlumeMap::PictureFileName("Main plant"), "Main plant.jpeg");
 }
 
+TEST(PlumeMapJpegTest, AnEmptyPictureIsNotWritten) {
+    EXPECT_THROW(EncodePlumeJpeg(QImage()), EInOutError);
+}
+
 TEST_F(PlumeMapTest, FailedGeocodingLeavesNoMapAndNoStalePicture) {
     TPlumeMap map(&Shipped());
     ASSERT_TRUE(map.ShowPlumeMap({"", "", "", "60601"}, 3.2));

@@ -11,8 +11,8 @@
 #include "engine/CAnalysis.h"
 #include "foundation/DataModule.h"
 #include "foundation/dUtils.h"
-#include "map/PaintingApplication.h"
-#include "map/PlumeMap.h"
+#include "map/PlumePictureModule.h"
+#include "map/PlumeScene.h"
 
 namespace velta::cli {
 
@@ -57,11 +57,10 @@ void RestorePageResults(TCAnalysis& a) {
 std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::filesystem::path& folder,
                                            const std::string& name) {
     if (analysis.ScenarioType() != stHazardousGas) return WriteWorkbook(analysis, folder, name);
-    EnsurePaintingApplication();
-    if (!SaveAnalysisPlumeMap(analysis, folder.string(), name))
+    if (!SaveAnalysisPlumeMap(analysis, folder.string(), name, DrawPlumeJpegInModule))
         Ui().ShowMessage(TMessageKind::Warning, "The release address could not be placed on the map; the workbook "
                                                 "shows no plume map.");
-    const std::filesystem::path picture = folder / TPlumeMap::PictureFileName(name);
+    const std::filesystem::path picture = folder / PlumePictureFileName(name);
     try {
         const auto workbook = WriteWorkbook(analysis, folder, name);
         std::filesystem::remove(picture);
