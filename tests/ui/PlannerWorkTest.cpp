@@ -66,6 +66,31 @@ protected:
         ASSERT_EQ(Form->ActivePage(), P::tiBaselineValuesDW);
     }
 
+    // An asset the analysis lists, opened with Edit: ends on its name page.
+    void EditListedAsset(TCAnalysis& analysis, const char* assetClass, const char* assetType,
+                         TAssetCondition condition) {
+        auto asset = std::make_unique<TAsset>();
+        asset->AssetName = "Well 4";
+        asset->SetAssetClass(assetClass);
+        asset->SetAssetType(assetType);
+        asset->Condition = condition;
+        asset->NumInstances = 2;
+        asset->Cost = condition == acNeedsReplacing ? 9000 : 0;
+        analysis.LossOfOperatingAssets().AddAsset(std::move(asset));
+        Form->GoToPage(P::tiIdentifyAssets);
+        PageOf<TIdentifyAssetsPage>(P::tiIdentifyAssets)->List()->setCurrentRow(0);
+        ClickButton("btnEditAsset");
+        ASSERT_EQ(Form->ActivePage(), P::tiAssetName);
+    }
+    TAssetNamePage* AssetName() const { return PageOf<TAssetNamePage>(P::tiAssetName); }
+    TAssetConditionPage* AssetCondition() const { return PageOf<TAssetConditionPage>(P::tiAssetCondition); }
+    TAssetReplacementPage* AssetCost() const { return PageOf<TAssetReplacementPage>(P::tiAssetReplacement); }
+    static const TAsset* OnlyAsset(const TCAnalysis& a) {
+        const auto& assets = a.LossOfOperatingAssets().Assets;
+        EXPECT_EQ(assets.size(), 1u);
+        return assets.size() == 1 ? assets[0].get() : nullptr;
+    }
+
     TTempFolder FOutput;
 };
 
@@ -95,6 +120,7 @@ TEST_F(TPlannerWorkTest, YesSaveOnHomeOrOnClosingSavesWhatTheGasPageShows) {
 // The same for the other event pages: each answer given on the page and not
 // yet taken by Next reaches the saved analysis.
 TEST_F(TPlannerWorkTest, YesSaveOnHomeSavesWhatEachEventPageShows) {
+    TShippedDatabase db;  // the asset classes and cost curves
     struct TCase {
         const char* Name;
         TScenarioType Scenario;
@@ -123,6 +149,55 @@ TEST_F(TPlannerWorkTest, YesSaveOnHomeSavesWhatEachEventPageShows) {
         {"contaminant", stContaminatedWater, P::tiContaminant,
          [&] { PageOf<TContaminantPage>(P::tiContaminant)->ClassButton(ccBioToxin)->click(); },
          [](const TCAnalysis& a) { EXPECT_EQ(a.Contaminant().ContaminantType, ccBioToxin); }},
+        {"asset name", stPhysicalDamage, P::tiIdentifyAssets,
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Source Water", "Groundwater Well", acUndamaged);
+             AssetName()->NameField()->setText(QStringLiteral("Well 5"));
+         },
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) EXPECT_EQ(asset->AssetName, "Well 5");
+         }},
+        {"asset condition", stPhysicalDamage, P::tiIdentifyAssets,
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Distribution", "Fire Hydrant", acNeedsReplacing);
+             Next();
+             ASSERT_EQ(Form->ActivePage(), P::tiAssetCondition);
+             AssetCondition()->InstancesField()->setText(QStringLiteral("7"));
+             Click(AssetCondition()->Condition(), TAssetConditionPage::kUndamaged);
+         },
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) {
+                 EXPECT_EQ(asset->NumInstances, 7);
+                 EXPECT_EQ(asset->Condition, acUndamaged);
+                 EXPECT_DOUBLE_EQ(asset->Cost, 0);  // nothing to replace
+             }
+         }},
+        {"asset replacement cost", stPhysicalDamage, P::tiIdentifyAssets,
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Distribution", "Fire Hydrant", acNeedsReplacing);
+             Next();
+             Next();
+             ASSERT_EQ(Form->ActivePage(), P::tiAssetReplacement);
+             AssetCost()->CostField()->setText(QStringLiteral("12,345"));
+         },
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) EXPECT_DOUBLE_EQ(asset->Cost, 12345);
+         }},
+        {"new asset on its cost page", stPhysicalDamage, P::tiIdentifyAssets,
+         [&] {
+             StartAsset("Hydrants on Main St", "Distribution", "Fire Hydrant");
+             AssetCondition()->InstancesField()->setText(QStringLiteral("3"));
+             Click(AssetCondition()->Condition(), TAssetConditionPage::kNeedsReplacing);
+             ASSERT_EQ(Form->ActivePage(), P::tiAssetReplacement);
+             AssetCost()->CostField()->setText(QStringLiteral("25,000"));
+         },
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) {
+                 EXPECT_EQ(asset->AssetName, "Hydrants on Main St");
+                 EXPECT_EQ(asset->NumInstances, 3);
+                 EXPECT_DOUBLE_EQ(asset->Cost, 25000);
+             }
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -144,6 +219,82 @@ TEST_F(TPlannerWorkTest, YesSaveOnHomeSavesWhatEachEventPageShows) {
     }
 }
 
+// A typed asset value the page would refuse is not saved: the asset keeps
+// what it held, and the planner is told which entry that was. A new asset
+// without its condition is not saved at all, and the planner is told so.
+TEST_F(TPlannerWorkTest, YesSaveKeepsAnAssetsLastValidValuesAndSaysWhatIsNotSaved) {
+    TShippedDatabase db;
+    struct TCase {
+        const char* Name;
+        std::function<void()> Answer;
+        std::string Message;
+        std::function<void(const TCAnalysis&)> Expect;
+    };
+    const TCase cases[] = {
+        {"empty name",
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Source Water", "Groundwater Well", acUndamaged);
+             AssetName()->NameField()->clear();
+         },
+         "These entries are not valid and will not be saved; the asset \"Well 4\" keeps its earlier values:\n"
+         "Asset name: (empty)",
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) EXPECT_EQ(asset->AssetName, "Well 4");
+         }},
+        {"no assets out of operation",
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Distribution", "Fire Hydrant", acNeedsReplacing);
+             Next();
+             AssetCondition()->InstancesField()->setText(QStringLiteral("0"));
+         },
+         "These entries are not valid and will not be saved; the asset \"Well 4\" keeps its earlier values:\n"
+         "Number of non-operational assets: 0",
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) {
+                 EXPECT_EQ(asset->NumInstances, 2);
+                 EXPECT_EQ(asset->Condition, acNeedsReplacing);
+             }
+         }},
+        {"size below the smallest",
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Source Water", "Groundwater Well", acNeedsReplacing);
+             Next();
+             AssetCondition()->SizeField()->setText(QStringLiteral("0.01"));
+         },
+         "These entries are not valid and will not be saved; the asset \"Well 4\" keeps its earlier values:\n"
+         "Size (MGD): 0.01 (at least 0.05)",
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) {
+                 EXPECT_DOUBLE_EQ(asset->Parameter, 0);
+                 EXPECT_DOUBLE_EQ(asset->Cost, 9000);
+             }
+         }},
+        {"new asset without its condition",
+         [&] { StartAsset("Well 9", "Source Water", "Groundwater Well"); },
+         "The new asset \"Well 9\" is not complete and will not be saved.",
+         [](const TCAnalysis& a) { EXPECT_TRUE(a.LossOfOperatingAssets().Assets.empty()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool saved = false;
+        Service->OnSave = [&](TCAnalysis& a) {
+            saved = true;
+            c.Expect(a);
+        };
+        TCAnalysis& analysis = NewAnalysis();
+        analysis.Folder = FOutput.Path().string();
+        Form->SetAnalysisState("Edit");
+        c.Answer();
+        Port.Messages.clear();
+        Port.ScriptedAnswers = {TAnswer::Yes};
+        ClickButton("btnHome");
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(Form->ActivePage(), P::tiHome);
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.Message});
+        Port.Questions.clear();
+    }
+}
+
 TEST_F(TPlannerWorkTest, PreviousThenNextKeepsTypedBaselineValues) {
     NewBaselineToValues();
     QLineEdit* connections = Find("edtResidentialConnectionsDW");
@@ -160,6 +311,22 @@ TEST_F(TPlannerWorkTest, PreviousThenNextKeepsTypedBaselineValues) {
     Find("edtBaselineAddressDWRetail")->setText(QStringLiteral("20,000"));
     Next();
     EXPECT_NE(connections->text(), "3,456");
+}
+
+TEST_F(TPlannerWorkTest, PreviousThenNextKeepsTheTypedAssetSize) {
+    TShippedDatabase db;
+    NewAnalysis();
+    Form->SetAnalysisState("New");
+    StartAsset("Well 4", "Source Water", "Groundwater Well");
+    AssetCondition()->InstancesField()->setText(QStringLiteral("2"));
+    Click(AssetCondition()->Condition(), TAssetConditionPage::kNeedsReplacing);
+    AssetCondition()->SizeField()->setText(QStringLiteral("1.5"));
+    Previous();
+    ASSERT_EQ(Form->ActivePage(), P::tiAssetName);
+    Next();
+    ASSERT_EQ(Form->ActivePage(), P::tiAssetCondition);
+    EXPECT_EQ(AssetCondition()->InstancesField()->text(), "2");
+    EXPECT_EQ(AssetCondition()->SizeField()->text(), "1.5");
 }
 
 TEST_F(TPlannerWorkTest, ClosingDuringCreateBaselineAsksAndKeepsTheAnswer) {

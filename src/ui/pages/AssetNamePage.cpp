@@ -146,6 +146,31 @@ bool TAssetNamePage::CommitNext() {
     return passed;
 }
 
+// The save offered on leaving: no check blocks it; a name Next would refuse
+// stays out of the asset.
+void TAssetNamePage::StoreAnswers() {
+    TCAnalysis* analysis = Form().Analysis();
+    TAssetWork& work = AssetWork(Form());
+    TAsset* asset = work.Asset(analysis);
+    if (!asset || !analysis) return;
+    std::vector<std::string> invalid;
+    const std::string name = edtAssetName->text().toStdString();
+    if (name.empty())
+        invalid.push_back("Asset name: (empty)");
+    else if (std::find(asset->OtherNames.begin(), asset->OtherNames.end(), name) != asset->OtherNames.end())
+        invalid.push_back("Asset name: " + name + " (another asset has this name)");
+    else
+        asset->AssetName = name;
+    const int classIndex = cmbbxAssetClass->currentIndex();
+    if (classIndex >= 0 && classIndex != asset->AssetClassIndex()) asset->SetAssetClassIndex(classIndex);
+    const int typeIndex = lstAssetType->currentRow();
+    if (typeIndex >= 0 && !lstAssetType->selectedItems().isEmpty() && asset->AssetClassIndex() >= 0 &&
+        typeIndex != asset->AssetTypeIndex())
+        asset->SetAssetTypeIndex(typeIndex);
+    // The condition of a new asset is still to come.
+    work.FinishSave(*analysis, Form().AssetState() == "Add", false, invalid);
+}
+
 QString TAssetNamePage::AssetTypeHint(int row) {
     QListWidgetItem* item = lstAssetType->item(row);
     const TAssetDescription* descriptions = AssetWork(Form()).Descriptions();

@@ -173,6 +173,27 @@ void TAssetReplacementPage::Enter() {
     ShowAdditionalFees();
 }
 
+// The save offered on leaving: the earlier asset pages were passed with
+// Next, so the cost is what is left; an empty cost stays out of the asset.
+void TAssetReplacementPage::StoreAnswers() {
+    TCAnalysis* analysis = Form().Analysis();
+    TAssetWork& work = AssetWork(Form());
+    TAsset* asset = work.Asset(analysis);
+    if (!asset || !analysis) return;
+    std::vector<std::string> invalid;
+    double dollars = 0;
+    if (!edtDollars->text().isEmpty() && TryReadTypedFloat(edtDollars->text().toStdString(), dollars)) {
+        asset->Cost = dollars;
+        const bool fees = asset->SystemType == sttWastewater && ckbxAdditionalFees->isChecked();
+        asset->HasAdditionalFees = fees;
+        asset->WWAdditionalFees = fees ? ReadFloat(lblWWFees->text().toStdString()) : 0;
+    } else {
+        invalid.push_back("Replacement cost ($): " +
+                          (edtDollars->text().isEmpty() ? std::string("(empty)") : edtDollars->text().toStdString()));
+    }
+    work.FinishSave(*analysis, Form().AssetState() == "Add", true, invalid);
+}
+
 bool TAssetReplacementPage::CommitNext() {
     TCAnalysis* analysis = Form().Analysis();
     TAssetWork& work = AssetWork(Form());
