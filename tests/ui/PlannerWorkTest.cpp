@@ -421,6 +421,39 @@ TEST_F(TPlannerWorkTest, ABadZipNeverHoldsBackAClickThatLeavesThePage) {
     }
 }
 
+TEST_F(TPlannerWorkTest, ADuplicateAssetNameNeverHoldsBackAClickThatLeavesThePage) {
+    TShippedDatabase db;  // the asset classes
+    struct TCase {
+        const char* Button;
+        std::deque<TAnswer> Answers;  // the leaving prompt
+        P Reached;
+    };
+    const TCase cases[] = {
+        {"btnBottomPrevious", {TAnswer::Yes}, P::tiIdentifyAssets},  // captioned "Cancel" here
+        {"btnHome", {TAnswer::No}, P::tiHome},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Button);
+        TCAnalysis& analysis = NewAnalysis();
+        Form->SetAnalysisState("New");
+        auto listed = std::make_unique<TAsset>();
+        listed->AssetName = "Well 4";
+        analysis.LossOfOperatingAssets().AddAsset(std::move(listed));
+        Form->GoToPage(P::tiIdentifyAssets);
+        ClickButton("btnAddAsset");
+        ASSERT_EQ(Form->ActivePage(), P::tiAssetName);
+        QLineEdit* name = AssetName()->NameField();
+        name->setFocus();
+        name->setText(QStringLiteral("Well 4"));
+        Port.Messages.clear();
+        Port.ScriptedAnswers = c.Answers;
+        ClickButton(c.Button);
+        QApplication::processEvents();
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(Form->ActivePage(), c.Reached);
+    }
+}
+
 TEST_F(TPlannerWorkTest, NextStillChecksTheZipWhenNoClickLeftTheField) {
     NewBaselineToValues();
     Previous();

@@ -17,6 +17,7 @@
 #include "engine/CAnalysis.h"
 #include "foundation/UserInterface.h"
 #include "scenario/AssetDescription.h"
+#include "ui/FieldCheckBinder.h"
 #include "ui/frmMain.h"
 #include "ui/pages/AssetConditionPage.h"
 #include "ui/pages/AssetReplacementPage.h"
@@ -206,7 +207,11 @@ bool TAssetNamePage::eventFilter(QObject* watched, QEvent* event) {
         const QWidget* next = QApplication::focusWidget();
         // Next checks the name itself; the check is not shown twice.
         const bool toNext = next && next->objectName() == QLatin1String("btnBottomNext");
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !toNext) edtAssetNameExit();
+        // A planner who leaves the page abandons the name: no check holds
+        // back that click.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !toNext &&
+            !TFieldCheckBinder::LeavesPage(event))
+            edtAssetNameExit();
     } else if (watched == lstAssetType->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             ShowAssetTypeHint(static_cast<QMouseEvent*>(event)->position().toPoint());
