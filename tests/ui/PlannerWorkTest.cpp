@@ -313,6 +313,48 @@ TEST_F(TPlannerWorkTest, PreviousThenNextKeepsTypedBaselineValues) {
     EXPECT_NE(connections->text(), "3,456");
 }
 
+// Previous, then Next back to the page: what was typed there is still shown,
+// not the answers the analysis held before.
+TEST_F(TPlannerWorkTest, PreviousThenNextKeepsWhatEachEventPageShows) {
+    struct TCase {
+        const char* Name;
+        P Page;
+        std::function<void()> Answer;  // on the page, in an analysis being edited
+        std::function<void()> Expect;
+    };
+    const TCase cases[] = {
+        {"gas", P::tiHazardousGas, [&] { GasWithTypedAnswers(); },
+         [&] {
+             EXPECT_EQ(Gas()->edtDaysEvacuated->text(), "4");
+             EXPECT_EQ(Gas()->rgGroundRoughness->ItemIndex(), static_cast<int>(grOpenCountry));
+         }},
+        {"service-loss questions", P::tiQServiceLossDW,
+         [&] {
+             NewAnalysis();
+             Form->SetAnalysisState("Edit");
+             Form->GoToPage(P::tiQServiceLossDW);
+             Click(Questions()->ImpairYesNo(), 0);
+             ASSERT_FALSE(Questions()->Frames().empty());
+             Answer(Questions()->Frames()[0], 0, "40", "6", "50");
+         },
+         [&] {
+             ASSERT_FALSE(Questions()->Frames().empty());
+             EXPECT_EQ(Questions()->Frames()[0]->edtDays->text(), "6");
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Answer();
+        ASSERT_EQ(Form->ActivePage(), c.Page);
+        Previous();
+        ASSERT_NE(Form->ActivePage(), c.Page);
+        Form->GoToPage(c.Page);  // where Next from the page before leads
+        c.Expect();
+        Form->FreeAnalysis();
+        Form->SetAnalysisState("Null");
+    }
+}
+
 TEST_F(TPlannerWorkTest, PreviousThenNextKeepsTheTypedAssetSize) {
     TShippedDatabase db;
     NewAnalysis();
