@@ -224,6 +224,8 @@ TEST_F(TPlannerWorkTest, YesSaveOnHomeSavesWhatEachEventPageShows) {
 // without its condition is not saved at all, and the planner is told so.
 TEST_F(TPlannerWorkTest, YesSaveKeepsAnAssetsLastValidValuesAndSaysWhatIsNotSaved) {
     TShippedDatabase db;
+    const std::string kKept =
+        "These entries are not valid and will not be saved; the asset \"Well 4\" keeps its earlier values:\n";
     struct TCase {
         const char* Name;
         std::function<void()> Answer;
@@ -236,8 +238,7 @@ TEST_F(TPlannerWorkTest, YesSaveKeepsAnAssetsLastValidValuesAndSaysWhatIsNotSave
              EditListedAsset(*Form->Analysis(), "Source Water", "Groundwater Well", acUndamaged);
              AssetName()->NameField()->clear();
          },
-         "These entries are not valid and will not be saved; the asset \"Well 4\" keeps its earlier values:\n"
-         "Asset name: (empty)",
+         kKept + "Asset name: (empty)",
          [](const TCAnalysis& a) {
              if (const TAsset* asset = OnlyAsset(a)) EXPECT_EQ(asset->AssetName, "Well 4");
          }},
@@ -247,8 +248,7 @@ TEST_F(TPlannerWorkTest, YesSaveKeepsAnAssetsLastValidValuesAndSaysWhatIsNotSave
              Next();
              AssetCondition()->InstancesField()->setText(QStringLiteral("0"));
          },
-         "These entries are not valid and will not be saved; the asset \"Well 4\" keeps its earlier values:\n"
-         "Number of non-operational assets: 0",
+         kKept + "Number of non-operational assets: 0",
          [](const TCAnalysis& a) {
              if (const TAsset* asset = OnlyAsset(a)) {
                  EXPECT_EQ(asset->NumInstances, 2);
@@ -261,8 +261,7 @@ TEST_F(TPlannerWorkTest, YesSaveKeepsAnAssetsLastValidValuesAndSaysWhatIsNotSave
              Next();
              AssetCondition()->SizeField()->setText(QStringLiteral("0.01"));
          },
-         "These entries are not valid and will not be saved; the asset \"Well 4\" keeps its earlier values:\n"
-         "Size (MGD): 0.01 (at least 0.05)",
+         kKept + "Size (MGD): 0.01 (at least 0.05)",
          [](const TCAnalysis& a) {
              if (const TAsset* asset = OnlyAsset(a)) {
                  EXPECT_DOUBLE_EQ(asset->Parameter, 0);
