@@ -66,6 +66,31 @@ protected:
         ASSERT_EQ(Form->ActivePage(), P::tiBaselineValuesDW);
     }
 
+    // An asset the analysis lists, opened with Edit: ends on its name page.
+    void EditListedAsset(TCAnalysis& analysis, const char* assetClass, const char* assetType,
+                         TAssetCondition condition) {
+        auto asset = std::make_unique<TAsset>();
+        asset->AssetName = "Well 4";
+        asset->SetAssetClass(assetClass);
+        asset->SetAssetType(assetType);
+        asset->Condition = condition;
+        asset->NumInstances = 2;
+        asset->Cost = condition == acNeedsReplacing ? 9000 : 0;
+        analysis.LossOfOperatingAssets().AddAsset(std::move(asset));
+        Form->GoToPage(P::tiIdentifyAssets);
+        PageOf<TIdentifyAssetsPage>(P::tiIdentifyAssets)->List()->setCurrentRow(0);
+        ClickButton("btnEditAsset");
+        ASSERT_EQ(Form->ActivePage(), P::tiAssetName);
+    }
+    TAssetNamePage* AssetName() const { return PageOf<TAssetNamePage>(P::tiAssetName); }
+    TAssetConditionPage* AssetCondition() const { return PageOf<TAssetConditionPage>(P::tiAssetCondition); }
+    TAssetReplacementPage* AssetCost() const { return PageOf<TAssetReplacementPage>(P::tiAssetReplacement); }
+    static const TAsset* OnlyAsset(const TCAnalysis& a) {
+        const auto& assets = a.LossOfOperatingAssets().Assets;
+        EXPECT_EQ(assets.size(), 1u);
+        return assets.size() == 1 ? assets[0].get() : nullptr;
+    }
+
     TTempFolder FOutput;
 };
 
@@ -95,6 +120,7 @@ TEST_F(TPlannerWorkTest, YesSaveOnHomeOrOnClosingSavesWhatTheGasPageShows) {
 // The same for the other event pages: each answer given on the page and not
 // yet taken by Next reaches the saved analysis.
 TEST_F(TPlannerWorkTest, YesSaveOnHomeSavesWhatEachEventPageShows) {
+    TShippedDatabase db;  // the asset classes and cost curves
     struct TCase {
         const char* Name;
         TScenarioType Scenario;
@@ -123,6 +149,55 @@ TEST_F(TPlannerWorkTest, YesSaveOnHomeSavesWhatEachEventPageShows) {
         {"contaminant", stContaminatedWater, P::tiContaminant,
          [&] { PageOf<TContaminantPage>(P::tiContaminant)->ClassButton(ccBioToxin)->click(); },
          [](const TCAnalysis& a) { EXPECT_EQ(a.Contaminant().ContaminantType, ccBioToxin); }},
+        {"asset name", stPhysicalDamage, P::tiIdentifyAssets,
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Source Water", "Groundwater Well", acUndamaged);
+             AssetName()->NameField()->setText(QStringLiteral("Well 5"));
+         },
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) EXPECT_EQ(asset->AssetName, "Well 5");
+         }},
+        {"asset condition", stPhysicalDamage, P::tiIdentifyAssets,
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Distribution", "Fire Hydrant", acNeedsReplacing);
+             Next();
+             ASSERT_EQ(Form->ActivePage(), P::tiAssetCondition);
+             AssetCondition()->InstancesField()->setText(QStringLiteral("7"));
+             Click(AssetCondition()->Condition(), TAssetConditionPage::kUndamaged);
+         },
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) {
+                 EXPECT_EQ(asset->NumInstances, 7);
+                 EXPECT_EQ(asset->Condition, acUndamaged);
+                 EXPECT_DOUBLE_EQ(asset->Cost, 0);  // nothing to replace
+             }
+         }},
+        {"asset replacement cost", stPhysicalDamage, P::tiIdentifyAssets,
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Distribution", "Fire Hydrant", acNeedsReplacing);
+             Next();
+             Next();
+             ASSERT_EQ(Form->ActivePage(), P::tiAssetReplacement);
+             AssetCost()->CostField()->setText(QStringLiteral("12,345"));
+         },
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) EXPECT_DOUBLE_EQ(asset->Cost, 12345);
+         }},
+        {"new asset on its cost page", stPhysicalDamage, P::tiIdentifyAssets,
+         [&] {
+             StartAsset("Hydrants on Main St", "Distribution", "Fire Hydrant");
+             AssetCondition()->InstancesField()->setText(QStringLiteral("3"));
+             Click(AssetCondition()->Condition(), TAssetConditionPage::kNeedsReplacing);
+             ASSERT_EQ(Form->ActivePage(), P::tiAssetReplacement);
+             AssetCost()->CostField()->setText(QStringLiteral("25,000"));
+         },
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) {
+                 EXPECT_EQ(asset->AssetName, "Hydrants on Main St");
+                 EXPECT_EQ(asset->NumInstances, 3);
+                 EXPECT_DOUBLE_EQ(asset->Cost, 25000);
+             }
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -144,6 +219,81 @@ TEST_F(TPlannerWorkTest, YesSaveOnHomeSavesWhatEachEventPageShows) {
     }
 }
 
+// A typed asset value the page would refuse is not saved: the asset keeps
+// what it held, and the planner is told which entry that was. A new asset
+// without its condition is not saved at all, and the planner is told so.
+TEST_F(TPlannerWorkTest, YesSaveKeepsAnAssetsLastValidValuesAndSaysWhatIsNotSaved) {
+    TShippedDatabase db;
+    const std::string kKept =
+        "These entries are not valid and will not be saved; the asset \"Well 4\" keeps its earlier values:\n";
+    struct TCase {
+        const char* Name;
+        std::function<void()> Answer;
+        std::string Message;
+        std::function<void(const TCAnalysis&)> Expect;
+    };
+    const TCase cases[] = {
+        {"empty name",
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Source Water", "Groundwater Well", acUndamaged);
+             AssetName()->NameField()->clear();
+         },
+         kKept + "Asset name: (empty)",
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) EXPECT_EQ(asset->AssetName, "Well 4");
+         }},
+        {"no assets out of operation",
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Distribution", "Fire Hydrant", acNeedsReplacing);
+             Next();
+             AssetCondition()->InstancesField()->setText(QStringLiteral("0"));
+         },
+         kKept + "Number of non-operational assets: 0",
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) {
+                 EXPECT_EQ(asset->NumInstances, 2);
+                 EXPECT_EQ(asset->Condition, acNeedsReplacing);
+             }
+         }},
+        {"size below the smallest",
+         [&] {
+             EditListedAsset(*Form->Analysis(), "Source Water", "Groundwater Well", acNeedsReplacing);
+             Next();
+             AssetCondition()->SizeField()->setText(QStringLiteral("0.01"));
+         },
+         kKept + "Size (MGD): 0.01 (at least 0.05)",
+         [](const TCAnalysis& a) {
+             if (const TAsset* asset = OnlyAsset(a)) {
+                 EXPECT_DOUBLE_EQ(asset->Parameter, 0);
+                 EXPECT_DOUBLE_EQ(asset->Cost, 9000);
+             }
+         }},
+        {"new asset without its condition",
+         [&] { StartAsset("Well 9", "Source Water", "Groundwater Well"); },
+         "The new asset \"Well 9\" is not complete and will not be saved.",
+         [](const TCAnalysis& a) { EXPECT_TRUE(a.LossOfOperatingAssets().Assets.empty()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool saved = false;
+        Service->OnSave = [&](TCAnalysis& a) {
+            saved = true;
+            c.Expect(a);
+        };
+        TCAnalysis& analysis = NewAnalysis();
+        analysis.Folder = FOutput.Path().string();
+        Form->SetAnalysisState("Edit");
+        c.Answer();
+        Port.Messages.clear();
+        Port.ScriptedAnswers = {TAnswer::Yes};
+        ClickButton("btnHome");
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(Form->ActivePage(), P::tiHome);
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.Message});
+        Port.Questions.clear();
+    }
+}
+
 TEST_F(TPlannerWorkTest, PreviousThenNextKeepsTypedBaselineValues) {
     NewBaselineToValues();
     QLineEdit* connections = Find("edtResidentialConnectionsDW");
@@ -160,6 +310,64 @@ TEST_F(TPlannerWorkTest, PreviousThenNextKeepsTypedBaselineValues) {
     Find("edtBaselineAddressDWRetail")->setText(QStringLiteral("20,000"));
     Next();
     EXPECT_NE(connections->text(), "3,456");
+}
+
+// Previous, then Next back to the page: what was typed there is still shown,
+// not the answers the analysis held before.
+TEST_F(TPlannerWorkTest, PreviousThenNextKeepsWhatEachEventPageShows) {
+    struct TCase {
+        const char* Name;
+        P Page;
+        std::function<void()> Answer;  // on the page, in an analysis being edited
+        std::function<void()> Expect;
+    };
+    const TCase cases[] = {
+        {"gas", P::tiHazardousGas, [&] { GasWithTypedAnswers(); },
+         [&] {
+             EXPECT_EQ(Gas()->edtDaysEvacuated->text(), "4");
+             EXPECT_EQ(Gas()->rgGroundRoughness->ItemIndex(), static_cast<int>(grOpenCountry));
+         }},
+        {"service-loss questions", P::tiQServiceLossDW,
+         [&] {
+             NewAnalysis();
+             Form->SetAnalysisState("Edit");
+             Form->GoToPage(P::tiQServiceLossDW);
+             Click(Questions()->ImpairYesNo(), 0);
+             ASSERT_FALSE(Questions()->Frames().empty());
+             Answer(Questions()->Frames()[0], 0, "40", "6", "50");
+         },
+         [&] {
+             ASSERT_FALSE(Questions()->Frames().empty());
+             EXPECT_EQ(Questions()->Frames()[0]->edtDays->text(), "6");
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Answer();
+        ASSERT_EQ(Form->ActivePage(), c.Page);
+        Previous();
+        ASSERT_NE(Form->ActivePage(), c.Page);
+        Form->GoToPage(c.Page);  // where Next from the page before leads
+        c.Expect();
+        Form->FreeAnalysis();
+        Form->SetAnalysisState("Null");
+    }
+}
+
+TEST_F(TPlannerWorkTest, PreviousThenNextKeepsTheTypedAssetSize) {
+    TShippedDatabase db;
+    NewAnalysis();
+    Form->SetAnalysisState("New");
+    StartAsset("Well 4", "Source Water", "Groundwater Well");
+    AssetCondition()->InstancesField()->setText(QStringLiteral("2"));
+    Click(AssetCondition()->Condition(), TAssetConditionPage::kNeedsReplacing);
+    AssetCondition()->SizeField()->setText(QStringLiteral("1.5"));
+    Previous();
+    ASSERT_EQ(Form->ActivePage(), P::tiAssetName);
+    Next();
+    ASSERT_EQ(Form->ActivePage(), P::tiAssetCondition);
+    EXPECT_EQ(AssetCondition()->InstancesField()->text(), "2");
+    EXPECT_EQ(AssetCondition()->SizeField()->text(), "1.5");
 }
 
 TEST_F(TPlannerWorkTest, ClosingDuringCreateBaselineAsksAndKeepsTheAnswer) {
@@ -251,6 +459,39 @@ TEST_F(TPlannerWorkTest, ABadZipNeverHoldsBackAClickThatLeavesThePage) {
         EXPECT_EQ(Form->ActivePage(), c.Reached);
         ClickButton("btnHome");
         Form->FreeAnalysis();
+    }
+}
+
+TEST_F(TPlannerWorkTest, ADuplicateAssetNameNeverHoldsBackAClickThatLeavesThePage) {
+    TShippedDatabase db;  // the asset classes
+    struct TCase {
+        const char* Button;
+        std::deque<TAnswer> Answers;  // the leaving prompt
+        P Reached;
+    };
+    const TCase cases[] = {
+        {"btnBottomPrevious", {TAnswer::Yes}, P::tiIdentifyAssets},  // captioned "Cancel" here
+        {"btnHome", {TAnswer::No}, P::tiHome},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Button);
+        TCAnalysis& analysis = NewAnalysis();
+        Form->SetAnalysisState("New");
+        auto listed = std::make_unique<TAsset>();
+        listed->AssetName = "Well 4";
+        analysis.LossOfOperatingAssets().AddAsset(std::move(listed));
+        Form->GoToPage(P::tiIdentifyAssets);
+        ClickButton("btnAddAsset");
+        ASSERT_EQ(Form->ActivePage(), P::tiAssetName);
+        QLineEdit* name = AssetName()->NameField();
+        name->setFocus();
+        name->setText(QStringLiteral("Well 4"));
+        Port.Messages.clear();
+        Port.ScriptedAnswers = c.Answers;
+        ClickButton(c.Button);
+        QApplication::processEvents();
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(Form->ActivePage(), c.Reached);
     }
 }
 

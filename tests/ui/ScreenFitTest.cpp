@@ -13,11 +13,13 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextEdit>
 
 #include "EventPagesFixture.h"
 #include "ui/Theme.h"
 #include "ui/WizardPage.h"
+#include "ui/pages/EventTourSamples.h"
 
 namespace velta::test {
 namespace {
@@ -45,20 +47,48 @@ std::string Describe(const QWidget* w) {
         .toStdString();
 }
 
+// The program's own look, as the planner sees the window: its style sheet
+// sets the fonts that decide how many lines a text needs.
+class TProgramTheme {
+public:
+    TProgramTheme()
+        : FStyle(QApplication::style()->name()),
+          FPalette(QApplication::palette()),
+          FFont(QApplication::font()),
+          FSheet(qApp->styleSheet()) {
+        ApplyTheme(*qApp);
+    }
+    ~TProgramTheme() {
+        qApp->setStyleSheet(FSheet);
+        QApplication::setStyle(FStyle);
+        QApplication::setPalette(FPalette);
+        QApplication::setFont(FFont);
+    }
+
+private:
+    QString FStyle;
+    QPalette FPalette;
+    QFont FFont;
+    QString FSheet;
+};
+
 // Every page a flow can show, each over an analysis of the system and
 // scenario the page belongs to, filled as a planner would.
 class TScreenFitTest : public TEventPagesTest {
 protected:
-    void ShowPage(P id) {
+    void ShowPage(P id, bool sample = false) {
         const bool wastewater = PageInfo(id).Name[std::strlen(PageInfo(id).Name) - 1] == 'W' &&
                                 PageInfo(id).Name[std::strlen(PageInfo(id).Name) - 2] == 'W';
         const TScenarioType scenario = id == P::tiHazardousGas || id == P::tiHazardousGasPlume2 ? stHazardousGas
                                        : id == P::tiContaminant                                  ? stContaminatedWater
                                                                                                  : stPhysicalDamage;
-        NewAnalysis(scenario, wastewater ? sttWastewater : sttDrinkingWater).Folder = FOutput.Path().string();
+        TCAnalysis& analysis = NewAnalysis(scenario, wastewater ? sttWastewater : sttDrinkingWater);
+        analysis.Folder = FOutput.Path().string();
+        if (sample) PrepareEventSample(analysis, id);
         Form->SetAnalysisState("New");
         Form->GoToPage(id);
         if (TWizardPage* page = Form->Page(id)) page->FillSample();
+        if (sample) AnswerEventSample(*Form, id);
         // The parts the answers showed are laid out, then ordered.
         QTest::qWait(20);
     }
@@ -120,6 +150,27 @@ TEST_F(TScreenFitTest, EveryButtonAndFieldCanBeReachedOnASmallScreen) {
     }
 }
 
+// A page short enough to scroll gives each wrapped text the lines it needs,
+// or its first and last lines are cut.
+TEST_F(TScreenFitTest, EveryWrappedTextShowsWholeOnASmallScreen) {
+    TShippedDatabase db;  // the sample asset's cost curve
+    TProgramTheme theme;
+    for (const TScreen& screen : kScreens) {
+        SCOPED_TRACE(screen.Name);
+        Form->resize(screen.Logical);
+        for (std::size_t i = 1; i < kPageCount; ++i) {
+            const P id = PageAt(i);
+            SCOPED_TRACE(PageInfo(id).Name);
+            ShowPage(id, true);  // with the tour's answers: an asset on its cost page
+            TWizardPage* page = Form->Page(id);
+            for (QLabel* label : page->Body()->findChildren<QLabel*>()) {
+                if (!label->wordWrap() || !label->isVisibleTo(page) || label->text().isEmpty()) continue;
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << Describe(label);
+            }
+        }
+    }
+}
+
 TEST_F(TScreenFitTest, AfterNormalServicesTheOtherCustomersAnswerIsWhollyInView) {
     Form->resize(kScreens[0].Logical);
     QApplication::processEvents();
@@ -139,6 +190,7 @@ TEST_F(TScreenFitTest, AfterNormalServicesTheOtherCustomersAnswerIsWhollyInView)
 
 // The focused entry is drawn bold; it keeps room for its whole caption.
 TEST_F(TScreenFitTest, TheHomeScreensFocusedEntryShowsItsWholeCaption) {
+    TProgramTheme theme;  // its style sheet sets the entries' font
     Form->resize(kScreens[0].Logical);
     QApplication::processEvents();
     QWidget* entries = Form->Home()->MenuEntries();

@@ -156,9 +156,9 @@ bool TAssetConditionPage::ShowAssetParameterPrompts(TAsset& asset) {
     lblPg3ParameterIns->setText(QString::fromLatin1(prompts->Instruction));
     lblAssetCapacity->setText(QString::fromLatin1(prompts->Prompt));
     lblPg3ParameterUnits->setText(QString::fromLatin1(prompts->UnitsText));
+    // The fields keep what the planner typed: Edit filled them from the
+    // asset, and a new class emptied them.
     pnlSize2->setVisible(units == "LengthAndDiameter");
-    edtParameter->setText(GeneralText(asset.Parameter));
-    edtParameter2->setText(GeneralText(asset.Parameter2));
     return true;
 }
 
@@ -186,6 +186,72 @@ void TAssetConditionPage::rgConditionClick(bool fromPlanner) {
     asset->NumInstances = count;
     auto* cost = dynamic_cast<TAssetReplacementPage*>(Form().Page(TPageId::tiAssetReplacement));
     if (cost && cost->PrepareReplacementCost(*asset) == 0) Form().GoToPage(TPageId::tiAssetReplacement);
+}
+
+// The save offered on leaving: no check blocks it; an entry Next would refuse
+// stays out of the asset. An asset to replace gets the cost its cost page
+// would propose for the size shown, as if the planner had gone on to it.
+void TAssetConditionPage::StoreAnswers() {
+    TCAnalysis* analysis = Form().Analysis();
+    TAssetWork& work = AssetWork(Form());
+    TAsset* asset = work.Asset(analysis);
+    if (!asset || !analysis) return;
+    std::vector<std::string> invalid;
+    const auto entry = [](const char* label, const QString& text) {
+        return std::string(label) + ": " + (text.isEmpty() ? std::string("(empty)") : text.toStdString());
+    };
+    std::int32_t count = 0;
+    if (TryReadTypedInteger(edtNumInstances->text().toStdString(), count) && count > 0) asset->NumInstances = count;
+    else invalid.push_back(entry("Number of non-operational assets", edtNumInstances->text()));
+    const int condition = rgCondition->ItemIndex();
+    if (condition == kUndamaged) {
+        asset->Condition = acUndamaged;
+        asset->Cost = 0;
+        asset->WWAdditionalFees = 0;
+        asset->HasAdditionalFees = false;
+        work.FinishSave(*analysis, Form().AssetState() == "Add", true, invalid);
+        return;
+    }
+    if (condition != kNeedsReplacing || asset->AssetType().empty()) {
+        work.FinishSave(*analysis, Form().AssetState() == "Add", false, invalid);
+        return;
+    }
+    asset->Condition = acNeedsReplacing;
+    const std::string units = asset->Units();
+    const std::string sizeLabel = "Size (" + lblPg3ParameterUnits->text().toStdString() + ")";
+    const double earlierSize = asset->Parameter;
+    const double earlierLength = asset->Parameter2;
+    double size = 0;
+    if (units != "None") {
+        if (TryReadTypedFloat(edtParameter->text().toStdString(), size) && !edtParameter->text().isEmpty() &&
+            size >= asset->ParameterMin())
+            asset->Parameter = size;
+        else
+            invalid.push_back(entry(sizeLabel.c_str(), edtParameter->text()) + " (at least " +
+                              FormatGeneral(asset->ParameterMin()) + ")");
+    }
+    double length = 0;
+    if (units == "LengthAndDiameter") {
+        if (TryReadTypedFloat(edtParameter2->text().toStdString(), length) && !edtParameter2->text().isEmpty())
+            asset->Parameter2 = length;
+        else
+            invalid.push_back(entry("Length (Feet)", edtParameter2->text()));
+    }
+    if (asset->Parameter != earlierSize || asset->Parameter2 != earlierLength) work.FTypeChanged = true;
+    bool costed = false;
+    auto* cost = dynamic_cast<TAssetReplacementPage*>(Form().Page(TPageId::tiAssetReplacement));
+    if (invalid.empty() && cost) {
+        if (cost->PrepareReplacementCost(*asset) == -1) {
+            // Below the cost curve: Next would refuse the size.
+            invalid.push_back(entry(sizeLabel.c_str(), edtParameter->text()) + " (too small for a cost estimate)");
+            asset->Parameter = earlierSize;
+            asset->Parameter2 = earlierLength;
+        } else if (!cost->CostField()->text().isEmpty()) {
+            asset->Cost = ReadFloat(cost->CostField()->text().toStdString());
+            costed = true;
+        }
+    }
+    work.FinishSave(*analysis, Form().AssetState() == "Add", costed, invalid);
 }
 
 bool TAssetConditionPage::CommitNext() {

@@ -19,6 +19,7 @@ public:
 
     void Enter() override;
     bool CommitNext() override;
+    void StoreAnswers() override;
     bool AlternateRoute() const override;
     QWidget* FirstControl() const override;
 

@@ -17,6 +17,7 @@
 #include "engine/CAnalysis.h"
 #include "foundation/UserInterface.h"
 #include "scenario/AssetDescription.h"
+#include "ui/FieldCheckBinder.h"
 #include "ui/frmMain.h"
 #include "ui/pages/AssetConditionPage.h"
 #include "ui/pages/AssetReplacementPage.h"
@@ -146,6 +147,31 @@ bool TAssetNamePage::CommitNext() {
     return passed;
 }
 
+// The save offered on leaving: no check blocks it; a name Next would refuse
+// stays out of the asset.
+void TAssetNamePage::StoreAnswers() {
+    TCAnalysis* analysis = Form().Analysis();
+    TAssetWork& work = AssetWork(Form());
+    TAsset* asset = work.Asset(analysis);
+    if (!asset || !analysis) return;
+    std::vector<std::string> invalid;
+    const std::string name = edtAssetName->text().toStdString();
+    if (name.empty())
+        invalid.push_back("Asset name: (empty)");
+    else if (std::find(asset->OtherNames.begin(), asset->OtherNames.end(), name) != asset->OtherNames.end())
+        invalid.push_back("Asset name: " + name + " (another asset has this name)");
+    else
+        asset->AssetName = name;
+    const int classIndex = cmbbxAssetClass->currentIndex();
+    if (classIndex >= 0 && classIndex != asset->AssetClassIndex()) asset->SetAssetClassIndex(classIndex);
+    const int typeIndex = lstAssetType->currentRow();
+    if (typeIndex >= 0 && !lstAssetType->selectedItems().isEmpty() && asset->AssetClassIndex() >= 0 &&
+        typeIndex != asset->AssetTypeIndex())
+        asset->SetAssetTypeIndex(typeIndex);
+    // The condition of a new asset is still to come.
+    work.FinishSave(*analysis, Form().AssetState() == "Add", false, invalid);
+}
+
 QString TAssetNamePage::AssetTypeHint(int row) {
     QListWidgetItem* item = lstAssetType->item(row);
     const TAssetDescription* descriptions = AssetWork(Form()).Descriptions();
@@ -181,7 +207,11 @@ bool TAssetNamePage::eventFilter(QObject* watched, QEvent* event) {
         const QWidget* next = QApplication::focusWidget();
         // Next checks the name itself; the check is not shown twice.
         const bool toNext = next && next->objectName() == QLatin1String("btnBottomNext");
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !toNext) edtAssetNameExit();
+        // A planner who leaves the page abandons the name: no check holds
+        // back that click.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !toNext &&
+            !TFieldCheckBinder::LeavesPage(event))
+            edtAssetNameExit();
     } else if (watched == lstAssetType->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             ShowAssetTypeHint(static_cast<QMouseEvent*>(event)->position().toPoint());

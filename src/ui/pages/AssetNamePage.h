@@ -16,6 +16,7 @@ public:
     TAssetNamePage(TPageId id, TForm1& form);
 
     bool CommitNext() override;
+    void StoreAnswers() override;
     QWidget* FirstControl() const override;
 
     QLineEdit* NameField() const { return edtAssetName; }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,8 +55,16 @@ std::string EstimateText(const TAsset& asset, double total) {
 
 TAssetReplacementPage::TAssetReplacementPage(TPageId id, TForm1& form) : TWizardPage(id, form) {
     lblAssetName2 = MakeText(QStringLiteral("lblAssetName2"), {}, Body(), "sectionTitle");
-    lblPg4RepairIns = MakeText(QStringLiteral("lblPg4RepairIns"), {}, Body());
+    // The narrow column is its row's doing, not the page's: the page then
+    // reserves the lines the text needs at that width, and a short page
+    // that scrolls cuts none of them.
+    auto* column = new QWidget(Body());
+    auto* columnRow = new QHBoxLayout(column);
+    columnRow->setContentsMargins(0, 0, 0, 0);
+    lblPg4RepairIns = MakeText(QStringLiteral("lblPg4RepairIns"), {}, column);
     lblPg4RepairIns->setMaximumWidth(685);
+    columnRow->addWidget(lblPg4RepairIns);
+    columnRow->addStretch(1);
     auto* fields = new QWidget(Body());
     auto* grid = new QGridLayout(fields);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +87,7 @@ TAssetReplacementPage::TAssetReplacementPage(TPageId id, TForm1& form) : TWizard
     grid->addWidget(lblWWFees, 3, 1);
     grid->setColumnStretch(2, 1);
     int at = 0;
-    for (QWidget* w : {static_cast<QWidget*>(lblAssetName2), static_cast<QWidget*>(lblPg4RepairIns), fields})
+    for (QWidget* w : {static_cast<QWidget*>(lblAssetName2), column, fields})
         BodyLayout()->insertWidget(at++, w);
 
     // A cost typed after the mark-up was chosen carries its mark-up along.
@@ -171,6 +180,27 @@ void TAssetReplacementPage::Enter() {
     const TAsset* asset = AssetWork(Form()).Asset(Form().Analysis());
     lblAssetName2->setText(asset ? QString::fromStdString(asset->AssetName) : QString());
     ShowAdditionalFees();
+}
+
+// The save offered on leaving: the earlier asset pages were passed with
+// Next, so the cost is what is left; an empty cost stays out of the asset.
+void TAssetReplacementPage::StoreAnswers() {
+    TCAnalysis* analysis = Form().Analysis();
+    TAssetWork& work = AssetWork(Form());
+    TAsset* asset = work.Asset(analysis);
+    if (!asset || !analysis) return;
+    std::vector<std::string> invalid;
+    double dollars = 0;
+    if (!edtDollars->text().isEmpty() && TryReadTypedFloat(edtDollars->text().toStdString(), dollars)) {
+        asset->Cost = dollars;
+        const bool fees = asset->SystemType == sttWastewater && ckbxAdditionalFees->isChecked();
+        asset->HasAdditionalFees = fees;
+        asset->WWAdditionalFees = fees ? ReadFloat(lblWWFees->text().toStdString()) : 0;
+    } else {
+        invalid.push_back("Replacement cost ($): " +
+                          (edtDollars->text().isEmpty() ? std::string("(empty)") : edtDollars->text().toStdString()));
+    }
+    work.FinishSave(*analysis, Form().AssetState() == "Add", true, invalid);
 }
 
 bool TAssetReplacementPage::CommitNext() {

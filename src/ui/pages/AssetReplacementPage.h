@@ -19,6 +19,7 @@ public:
 
     void Enter() override;
     bool CommitNext() override;
+    void StoreAnswers() override;
     QWidget* FirstControl() const override;
 
     QLineEdit* CostField() const { return edtDollars; }

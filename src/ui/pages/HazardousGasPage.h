@@ -21,6 +21,8 @@ public:
     void Enter() override;
     bool CommitNext() override;
     void StoreAnswers() override;
+    // Coming back with Next shows the model: what was typed goes there first.
+    void CommitPrevious() override { StoreAnswers(); }
     void ClearOnHome() override { ClearGasPage(); }
 
     TRadioGroup* rgHazardousGas = nullptr;

@@ -66,6 +66,22 @@ void TAssetWork::Reset() {
     FTypeChanged = false;
 }
 
+void TAssetWork::FinishSave(TCAnalysis& analysis, bool adding, bool complete,
+                            const std::vector<std::string>& invalid) {
+    TAsset* asset = Asset(&analysis);
+    if (!asset) return;
+    const std::string quoted = asset->AssetName.empty() ? std::string() : " \"" + asset->AssetName + "\"";
+    if (adding && asset == FPending.get()) {
+        if (complete && invalid.empty()) AddPendingTo(analysis);
+        else Ui().ShowMessage(TMessageKind::Warning, "The new asset" + quoted + " is not complete and will not be saved.");
+        return;
+    }
+    if (invalid.empty()) return;
+    std::string text = "These entries are not valid and will not be saved; the asset" + quoted + " keeps its earlier values:";
+    for (const std::string& entry : invalid) text += "\n" + entry;
+    Ui().ShowMessage(TMessageKind::Warning, text);
+}
+
 const TAssetDescription* TAssetWork::Descriptions() {
     if (!FAD && TDataMod::HasCurrent()) {
         FAD = std::make_unique<TAssetDescription>();

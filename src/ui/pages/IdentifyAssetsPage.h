@@ -3,6 +3,8 @@
 // with Add, Edit and Delete. The page also keeps the asset being entered on
 // the three asset pages that follow it (TAssetWork).
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/WizardPage.h"
 
@@ -29,6 +31,12 @@ public:
     // asset is already listed.
     bool AddPendingTo(TCAnalysis& analysis);
     void Reset();
+    // Ends the save offered on leaving an asset page, after the page wrote
+    // its valid entries into the asset. invalid: the entries it kept out
+    // ("label: typed text"), which the planner is told about. A new asset
+    // joins the analysis only when complete (the page shown holds its last
+    // answers); otherwise the planner is told it is not saved.
+    void FinishSave(TCAnalysis& analysis, bool adding, bool complete, const std::vector<std::string>& invalid);
 
     // The class and type descriptions behind the type hints, read once.
     const TAssetDescription* Descriptions();

@@ -24,6 +24,9 @@ public:
     void Enter() override;
     bool CommitNext() override;
     void StoreAnswers() override;
+    // Coming back with Next rebuilds the questions from the model: what was
+    // answered goes there first.
+    void CommitPrevious() override { StoreAnswers(); }
     void ClearOnHome() override;
     bool AlternateRoute() const override { return FToAdditionalCosts; }
     QWidget* FirstControl() const override;
