@@ -18,6 +18,8 @@ PACKAGES=(
   libpq-dev postgresql
   # a comparison program of the benchmarks
   libxlsxwriter-dev
+  # the workbook's zip writer compresses with zlib
+  zlib1g-dev
 )
 
 missing=()
