@@ -1,5 +1,6 @@
 #include "foundation/TeamStore.h"
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -15,6 +16,52 @@ namespace velta {
 namespace {
 
 using json = nlohmann::json;
+
+// libpq is opened when a store is first used rather than linked: with its
+// chain (Kerberos, LDAP, TLS) it cost every start of the command line a few
+// tens of milliseconds, and most runs never use a store.
+constexpr const char* kClientLibrary = "libpq.so.5";
+
+#define VELTA_PQ_FUNCTIONS(X)                                                                                    \
+    X(PQclear) X(PQconnectdb) X(PQconninfoFree) X(PQconninfoParse) X(PQerrorMessage) X(PQexec) X(PQexecParams) \
+    X(PQfinish) X(PQfreemem) X(PQgetisnull) X(PQgetvalue) X(PQntuples) X(PQparameterStatus) X(PQreset)        \
+    X(PQresultErrorField) X(PQresultStatus) X(PQsetNoticeProcessor) X(PQstatus)
+
+struct TClientLibrary {
+#define VELTA_PQ_MEMBER(name) decltype(&::name) name = nullptr;
+    VELTA_PQ_FUNCTIONS(VELTA_PQ_MEMBER)
+#undef VELTA_PQ_MEMBER
+};
+
+TClientLibrary OpenClientLibrary(const char* soname) {
+    // Never closed: connections and results may live until the program ends.
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw Exception(std::string("The team store needs the PostgreSQL client library ") + soname +
+                        ", which could not be loaded (" + (why ? why : "not found") +
+                        "); install it (Debian: libpq5).");
+    }
+    TClientLibrary library;
+#define VELTA_PQ_RESOLVE(name)                                                                                 \
+    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                           \
+    if (!library.name) {                                                                                       \
+        dlclose(handle);                                                                                       \
+        throw Exception(std::string("The PostgreSQL client library ") + soname + " lacks the function " #name \
+                        " that the team store calls.");                                                        \
+    }
+    VELTA_PQ_FUNCTIONS(VELTA_PQ_RESOLVE)
+#undef VELTA_PQ_RESOLVE
+    return library;
+}
+
+#undef VELTA_PQ_FUNCTIONS
+
+// Resolved once; a missing library is reported at each attempt.
+const TClientLibrary& Pq() {
+    static const TClientLibrary library = OpenClientLibrary(kClientLibrary);
+    return library;
+}
 
 // The key class of the advisory locks that mark a baseline open; the second
 // key is the baseline's id. The server drops a session's locks when its
@@ -48,7 +95,7 @@ const char* kInsufficientPrivilege = "42501";
 const char* kUniqueViolation = "23505";
 
 struct TResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const { Pq().PQclear(r); }
 };
 using TResult = std::unique_ptr<PGresult, TResultDeleter>;
 
@@ -70,14 +117,14 @@ TResult Run(pg_conn* conn, const std::string& shown, const std::string& sql,
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     // Without parameters several statements may go at once (a layout step).
-    TResult r(values.empty() ? PQexec(conn, sql.c_str())
-                             : PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+    TResult r(values.empty() ? Pq().PQexec(conn, sql.c_str())
+                             : Pq().PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                                             nullptr, nullptr, 0));
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = r ? Pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
-    const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
-    const std::string message = Trimmed(PQerrorMessage(conn));
-    if (PQstatus(conn) != CONNECTION_OK)
+    const char* state = r ? Pq().PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const std::string message = Trimmed(Pq().PQerrorMessage(conn));
+    if (Pq().PQstatus(conn) != CONNECTION_OK)
         throw Exception("The team store " + shown + " was lost during the action: " + message);
     if (state && std::string(state) == kInsufficientPrivilege && !right.empty()) throw EStoreRefused(right);
     if (state && std::string(state) == kUniqueViolation) throw Exception("The team store " + shown + " refused: " + message);
@@ -85,7 +132,7 @@ TResult Run(pg_conn* conn, const std::string& shown, const std::string& sql,
 }
 
 std::string Value(const TResult& r, int row, int column) {
-    return PQgetisnull(r.get(), row, column) ? std::string() : std::string(PQgetvalue(r.get(), row, column));
+    return Pq().PQgetisnull(r.get(), row, column) ? std::string() : std::string(Pq().PQgetvalue(r.get(), row, column));
 }
 
 json FieldsDocument(const TParamArray& fields) {
@@ -154,6 +201,8 @@ const char* kCreateTempImportedTables =
 
 }  // namespace
 
+void TTeamStore::CheckClientLibrary(const std::string& soname) { OpenClientLibrary(soname.c_str()); }
+
 std::string TTeamStore::MaskPassword(const std::string& connection) {
     std::string shown = connection;
     // URI: scheme://user:password@host/...
@@ -188,27 +237,29 @@ std::string TTeamStore::MaskPassword(const std::string& connection) {
 
 TTeamStore::TTeamStore(const std::string& connection) : FConnection(connection), FShown(MaskPassword(connection)) {
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connection.c_str(), &error);
+    PQconninfoOption* options = Pq().PQconninfoParse(connection.c_str(), &error);
     if (!options) {
         const std::string message = error ? Trimmed(error) : "out of memory";
-        PQfreemem(error);
+        Pq().PQfreemem(error);
         throw Exception("The team store connection \"" + FShown + "\" is not valid: " + message);
     }
-    PQconninfoFree(options);
+    Pq().PQconninfoFree(options);
 }
 
-TTeamStore::~TTeamStore() { PQfinish(FConn); }
+TTeamStore::~TTeamStore() {
+    if (FConn) Pq().PQfinish(FConn);
+}
 
 pg_conn* TTeamStore::Require() {
-    if (FConn && PQstatus(FConn) == CONNECTION_OK) return FConn;
-    if (FConn) PQreset(FConn);
-    else FConn = PQconnectdb(FConnection.c_str());
-    if (!FConn || PQstatus(FConn) != CONNECTION_OK)
+    if (FConn && Pq().PQstatus(FConn) == CONNECTION_OK) return FConn;
+    if (FConn) Pq().PQreset(FConn);
+    else FConn = Pq().PQconnectdb(FConnection.c_str());
+    if (!FConn || Pq().PQstatus(FConn) != CONNECTION_OK)
         throw Exception("The team store " + FShown + " cannot be reached: " +
-                        (FConn ? Trimmed(PQerrorMessage(FConn)) : std::string("out of memory")));
+                        (FConn ? Trimmed(Pq().PQerrorMessage(FConn)) : std::string("out of memory")));
     // The server's notices ("already a member", "drop cascades") are not
     // the planner's business; its errors come with each statement.
-    PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
+    Pq().PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
     // A new session holds no locks: what this program has open, it holds again.
     for (std::int32_t id : FOpen)
         Run(FConn, FShown, "SELECT pg_advisory_lock_shared($1, $2)",
@@ -245,7 +296,7 @@ void TTeamStore::Migrate(int from) {
         GrantRights();
         Run(conn, FShown, "COMMIT");
     } catch (...) {
-        if (PQstatus(conn) == CONNECTION_OK) PQclear(PQexec(conn, "ROLLBACK"));
+        if (Pq().PQstatus(conn) == CONNECTION_OK) Pq().PQclear(Pq().PQexec(conn, "ROLLBACK"));
         throw;
     }
 }
@@ -278,7 +329,7 @@ std::vector<std::string> TTeamStore::Initialize() {
         Value(Run(conn, FShown, "SELECT rolcreaterole OR rolsuper FROM pg_roles WHERE rolname = current_user"), 0, 0) == "t";
     for (const char* role : {kPlannerRole, kImporterRole}) {
         const bool exists =
-            PQntuples(Run(conn, FShown, "SELECT 1 FROM pg_roles WHERE rolname = $1", {std::string(role)}).get()) > 0;
+            Pq().PQntuples(Run(conn, FShown, "SELECT 1 FROM pg_roles WHERE rolname = $1", {std::string(role)}).get()) > 0;
         if (exists) continue;
         if (!mayCreateRoles) {
             done.push_back(std::string("role ") + role + " missing: a role with CREATEROLE runs \"store init\" to make it");
@@ -301,7 +352,7 @@ std::vector<std::string> TTeamStore::Initialize() {
 bool TTeamStore::GrantRights() {
     pg_conn* conn = Require();
     const std::string planner = kPlannerRole, importer = kImporterRole;
-    if (PQntuples(Run(conn, FShown, "SELECT 1 FROM pg_roles WHERE rolname IN ($1, $2)", {planner, importer}).get()) != 2)
+    if (Pq().PQntuples(Run(conn, FShown, "SELECT 1 FROM pg_roles WHERE rolname IN ($1, $2)", {planner, importer}).get()) != 2)
         return false;
     for (const std::string& grant :
          {"GRANT USAGE ON SCHEMA velta TO " + planner, "GRANT SELECT ON ALL TABLES IN SCHEMA velta TO " + planner,
@@ -315,7 +366,7 @@ bool TTeamStore::GrantRights() {
 TStoreStatus TTeamStore::Status() {
     TStoreStatus status;
     pg_conn* conn = Require();
-    status.Server = PQparameterStatus(conn, "server_version") ? PQparameterStatus(conn, "server_version") : "";
+    status.Server = Pq().PQparameterStatus(conn, "server_version") ? Pq().PQparameterStatus(conn, "server_version") : "";
     status.Role = Role();
     status.SchemaVersion = ReadSchemaVersion();
     if (status.SchemaVersion == 0) return status;
@@ -324,7 +375,7 @@ TStoreStatus TTeamStore::Status() {
     status.Baselines = BaselineNames(-1);
     if (status.SchemaVersion >= 2) {
         TResult r = Run(conn, FShown, "SELECT table_name, source, imported FROM velta.imported_table ORDER BY table_name");
-        for (int i = 0; i < PQntuples(r.get()); ++i)
+        for (int i = 0; i < Pq().PQntuples(r.get()); ++i)
             status.ImportedTables.push_back(Value(r, i, 0) + " (" + Value(r, i, 1) + ", " + Value(r, i, 2) + ")");
     }
     return status;
@@ -342,7 +393,7 @@ std::vector<std::string> TTeamStore::BaselineNames(int systemType) {
                           "SELECT baseline_name FROM velta.baseline WHERE system_type = $1 ORDER BY baseline_name",
                           {std::to_string(systemType)});
     std::vector<std::string> names;
-    for (int i = 0; i < PQntuples(r.get()); ++i) names.push_back(Value(r, i, 0));
+    for (int i = 0; i < Pq().PQntuples(r.get()); ++i) names.push_back(Value(r, i, 0));
     // The server orders by its collation; the local file by bytes. Planners
     // see one order either way.
     std::sort(names.begin(), names.end());
@@ -358,14 +409,14 @@ void TTeamStore::MarkOpen(std::int32_t id) {
 std::optional<TStoredBaseline> TTeamStore::LoadBaseline(const std::string& name) {
     pg_conn* conn = Require();
     TResult id = Run(conn, FShown, "SELECT baseline_id FROM velta.baseline WHERE baseline_name = $1", {name});
-    if (PQntuples(id.get()) == 0) return std::nullopt;
+    if (Pq().PQntuples(id.get()) == 0) return std::nullopt;
     // Open before it is read: a deletion either happened before (nothing
     // read) or waits for this planner to let go.
     MarkOpen(std::stoi(Value(id, 0, 0)));
     TResult r = Run(conn, FShown,
                     "SELECT baseline_id, row_version, fields::text, counties::text FROM velta.baseline WHERE baseline_name = $1",
                     {name});
-    if (PQntuples(r.get()) == 0) return std::nullopt;
+    if (Pq().PQntuples(r.get()) == 0) return std::nullopt;
     TStoredBaseline stored;
     stored.Id = std::stoi(Value(r, 0, 0));
     stored.RowVersion = std::stoi(Value(r, 0, 1));
@@ -419,12 +470,12 @@ TStoreSave TTeamStore::UpdateBaseline(std::int32_t id, std::int32_t& rowVersion,
                     " WHERE baseline_id = $1 AND ($2::integer IS NULL OR row_version = $2) RETURNING row_version",
                     {std::to_string(id), expected, name, systemType, FieldsDocument(fields).dump(), json(counties).dump()},
                     BaselineRight(Role(), FShown));
-    if (PQntuples(r.get()) == 1) {
+    if (Pq().PQntuples(r.get()) == 1) {
         rowVersion = std::stoi(Value(r, 0, 0));
         return TStoreSave::Saved;
     }
     const bool exists =
-        PQntuples(Run(conn, FShown, "SELECT 1 FROM velta.baseline WHERE baseline_id = $1", {std::to_string(id)}).get()) > 0;
+        Pq().PQntuples(Run(conn, FShown, "SELECT 1 FROM velta.baseline WHERE baseline_id = $1", {std::to_string(id)}).get()) > 0;
     return exists ? TStoreSave::ChangedByOther : TStoreSave::Gone;
 }
 
@@ -436,7 +487,7 @@ bool TTeamStore::DeleteBaseline(const std::string& name) {
     try {
         TResult r = Run(conn, FShown, "SELECT baseline_id FROM velta.baseline WHERE baseline_name = $1 FOR UPDATE", {name},
                         right);
-        if (PQntuples(r.get()) == 0) {
+        if (Pq().PQntuples(r.get()) == 0) {
             Run(conn, FShown, "ROLLBACK");
             return false;
         }
@@ -453,7 +504,7 @@ bool TTeamStore::DeleteBaseline(const std::string& name) {
             Run(conn, FShown, "SELECT pg_advisory_unlock_shared($1, $2)", {std::to_string(kOpenLockClass), id});
         return true;
     } catch (...) {
-        if (PQstatus(conn) == CONNECTION_OK) PQclear(PQexec(conn, "ROLLBACK"));
+        if (Pq().PQstatus(conn) == CONNECTION_OK) Pq().PQclear(Pq().PQexec(conn, "ROLLBACK"));
         throw;
     }
 }
@@ -495,7 +546,7 @@ void TTeamStore::ShadowImportedTables(sqlite3* db) {
         Exec(db, kCreateTempImportedTables);
         Exec(db, "DELETE FROM temp.ImportedTables");
         std::set<std::string> fromStore;
-        for (int i = 0; i < PQntuples(r.get()); ++i) {
+        for (int i = 0; i < Pq().PQntuples(r.get()); ++i) {
             const std::string table = Value(r, i, 0);
             fromStore.insert(table);
             Exec(db, "DROP TABLE IF EXISTS temp." + QuoteIdentifier(table));
@@ -571,7 +622,7 @@ bool TTeamStore::ResetImportedTable(sqlite3* db, const std::string& table) {
     RequireImportRight();
     TResult r = Run(Require(), FShown, "DELETE FROM velta.imported_table WHERE lower(table_name) = lower($1) RETURNING 1",
                     {table}, "The role \"" + Role() + "\" may not reset reference tables in the team store " + FShown + ".");
-    if (PQntuples(r.get()) == 0) return false;
+    if (Pq().PQntuples(r.get()) == 0) return false;
     Exec(db, "DROP TABLE IF EXISTS temp." + QuoteIdentifier(table));
     if (HasTable(db, "temp", "ImportedTables")) {
         TStatement forget = Prepare(db, "DELETE FROM temp.ImportedTables WHERE TableName = ?1 COLLATE NOCASE");

@@ -70,6 +70,12 @@ public:
     const std::string& Shown() const { return FShown; }
     static std::string MaskPassword(const std::string& connection);
 
+    // The store's client library (libpq) is opened at the first store made,
+    // not at program start. This opens the one of that name and resolves
+    // what the store calls: raises naming the library, or the function it
+    // lacks.
+    static void CheckClientLibrary(const std::string& soname);
+
     // Connects and checks the layout: raises naming the store when the server
     // cannot be reached, the store is not set up, or a newer program set it
     // up. An older layout is upgraded once, by the first program that may.

@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include "foundation/Exceptions.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/Version.h"
+#include "reports/ZipArchive.h"
 
 namespace velta {
 
@@ -417,49 +417,18 @@ std::string CoreProperties() {
     return Text(doc);
 }
 
+// The study workbook is written once a study, so it takes the smallest
+// archive.
+constexpr int kStudyCompressionLevel = 9;
+
 std::string Zip(const std::map<std::string, std::string>& parts) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer) throw EInOutError("The study workbook could not be built in memory.");
-    zip_t* za = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!za) {
-        zip_source_free(buffer);
-        throw EInOutError("The study workbook could not be built in memory.");
-    }
-    zip_source_keep(buffer);
+    TZipArchive archive(kStudyCompressionLevel);
     // The content types come first, as readers that sniff the package expect.
-    std::vector<const std::pair<const std::string, std::string>*> order;
-    for (const auto& part : parts)
-        if (part.first == "[Content_Types].xml") order.insert(order.begin(), &part);
-        else order.push_back(&part);
-    for (const auto* part : order) {
-        zip_source_t* source = zip_source_buffer(za, part->second.data(), part->second.size(), 0);
-        if (!source || zip_file_add(za, part->first.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source) zip_source_free(source);
-            const std::string why = zip_strerror(za);
-            zip_discard(za);
-            zip_source_free(buffer);
-            throw EInOutError("The study workbook could not take " + part->first + ": " + why);
-        }
-    }
-    if (zip_close(za) != 0) {
-        const std::string why = zip_strerror(za);
-        zip_discard(za);
-        zip_source_free(buffer);
-        throw EInOutError("The study workbook could not be packed: " + why);
-    }
-    std::string bytes;
-    zip_stat_t stat;
-    if (zip_source_stat(buffer, &stat) == 0 && zip_source_open(buffer) == 0) {
-        bytes.resize(stat.size);
-        const zip_int64_t read = zip_source_read(buffer, bytes.data(), stat.size);
-        zip_source_close(buffer);
-        if (read != static_cast<zip_int64_t>(stat.size)) bytes.clear();
-    }
-    zip_source_free(buffer);
-    if (bytes.empty()) throw EInOutError("The study workbook could not be read back from memory.");
-    return bytes;
+    const auto types = parts.find("[Content_Types].xml");
+    if (types != parts.end()) archive.Add(types->first, types->second, true);
+    for (auto part = parts.begin(); part != parts.end(); ++part)
+        if (part != types) archive.Add(part->first, part->second, true);
+    return archive.Finish();
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <memory>
 #include <system_error>
 
-#include <zip.h>
-
 #include "foundation/Exceptions.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/SafeNames.h"
@@ -17,6 +15,7 @@
 #include "reports/DrawingXML.h"
 #include "reports/Sheet1XML.h"
 #include "reports/TemplateParts.h"
+#include "reports/ZipArchive.h"
 
 namespace velta {
 
@@ -72,76 +71,21 @@ std::vector<const std::pair<const std::string, std::string>*> InPackageOrder(con
     return entries;
 }
 
-// Each compressed entry sets up a deflate stream of a few hundred kilobytes;
-// for the many parts of a kilobyte or two that costs more than it saves, and
-// the picture is compressed already.
+// Deflating the many parts of a kilobyte or two cost more than it saved when
+// each entry set up a deflate stream of its own; the picture is compressed
+// already.
 constexpr std::size_t kSmallestCompressedPart = 4096;
 bool WorthCompressing(const std::pair<const std::string, std::string>& part) {
     return part.second.size() >= kSmallestCompressedPart && fs::path(part.first).extension() != ".jpeg";
 }
 
-[[noreturn]] void ArchiveError(zip_t* za, const std::string& what) {
-    const std::string why = zip_strerror(za);
-    zip_discard(za);
-    throw EInOutError("The workbook archive " + what + ": " + why);
-}
-
-// Reads back the archive libzip assembled in its buffer source.
-std::string SourceBytes(zip_source_t* source) {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(source, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(source) != 0)
-        throw EInOutError("The workbook archive could not be read back from memory.");
-    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-    const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
-    zip_source_close(source);
-    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-        throw EInOutError("The workbook archive could not be read back from memory.");
-    return bytes;
-}
-
 }  // namespace
 
 std::string ZipPackageBytes(const TPackageParts& parts, int level) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* archive = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* za = archive ? zip_open_from_source(archive, ZIP_TRUNCATE, &error) : nullptr;
-    if (!za) {
-        if (archive) zip_source_free(archive);
-        const std::string why = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        throw EInOutError("The workbook archive could not be created: " + why);
-    }
-    zip_error_fini(&error);
-    // Kept past the close, which would otherwise free it with the archive.
-    zip_source_keep(archive);
-    for (const auto* part : InPackageOrder(parts)) {
-        // The parts outlive the archive's close, so libzip may read them in place.
-        zip_source_t* source = zip_source_buffer(za, part->second.data(), part->second.size(), 0);
-        const zip_int64_t index = source ? zip_file_add(za, part->first.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (source) zip_source_free(source);
-            zip_source_free(archive);
-            ArchiveError(za, "could not take " + part->first);
-        }
-        const bool compress = level > 0 && WorthCompressing(*part);
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 compress ? static_cast<zip_uint32_t>(level) : 0);
-    }
-    if (zip_close(za) != 0) {
-        zip_source_free(archive);
-        ArchiveError(za, "could not be assembled");
-    }
-    std::string bytes;
-    try {
-        bytes = SourceBytes(archive);
-    } catch (...) {
-        zip_source_free(archive);
-        throw;
-    }
-    zip_source_free(archive);
-    return bytes;
+    TZipArchive archive(level > 0 ? level : 1);
+    for (const auto* part : InPackageOrder(parts))
+        archive.Add(part->first, part->second, level > 0 && WorthCompressing(*part));
+    return archive.Finish();
 }
 
 namespace {

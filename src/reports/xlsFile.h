@@ -54,8 +54,9 @@ public:
 
     static constexpr const char* WorkFolderPrefix = ".velta-work-";
     // Chosen by measurement (BM_ZipPackageLevel in bench/WorkbookBench.cpp):
-    // level 1 took about half the time of level 6 for an archive 4 % larger
-    // (53.2 KB against 51.1 KB), not worth a slower batch.
+    // level 1 took about half the time of level 6 through libzip and about
+    // four fifths through our own writer, for an archive 4 % larger (53.2 KB
+    // against 51.1 KB), not worth a slower batch.
     static constexpr int kCompressionLevel = 1;
 
 private:

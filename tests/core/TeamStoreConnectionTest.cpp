@@ -42,6 +42,28 @@ TEST(TeamStoreConnectionTest, AnUnparsableConnectionIsRefusedWithoutItsPassword)
     }
 }
 
+TEST(TeamStoreConnectionTest, AMissingOrWrongClientLibraryIsNamed) {
+    const struct {
+        const char* Library;
+        const char* Named;  // what the message must name besides the library
+    } cases[] = {
+        {"libvelta-no-such-client.so.5", "could not be loaded"},
+        // A library that loads but is not libpq.
+        {"libz.so.1", "lacks the function PQ"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TTeamStore::CheckClientLibrary(c.Library);
+            ADD_FAILURE() << c.Library << " accepted";
+        } catch (const Exception& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.Library), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Named), std::string::npos) << message;
+        }
+    }
+    EXPECT_NO_THROW(TTeamStore::CheckClientLibrary("libpq.so.5"));
+}
+
 // A port nobody listens on: bound, never listened, closed.
 int ClosedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -1,0 +1,149 @@
+#include "reports/ZipArchive.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "foundation/Exceptions.h"
+
+namespace velta {
+
+namespace {
+
+constexpr std::uint32_t kLocalHeader = 0x04034b50;
+constexpr std::uint32_t kCentralHeader = 0x02014b50;
+constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
+constexpr std::uint16_t kVersionNeeded = 20;  // deflate
+// Made on Unix, so that readers take the permission bits below.
+constexpr std::uint16_t kVersionMadeBy = (3 << 8) | 20;
+constexpr std::uint32_t kUnixFileMode = 0100644u << 16;
+constexpr std::uint16_t kUtf8Names = 1 << 11;
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+// 1 January 1980, the earliest time a zip entry can carry. A part's time
+// means nothing inside a workbook, and a fixed one gives the same analysis
+// the same bytes.
+constexpr std::uint16_t kDosTime = 0;
+constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+constexpr std::uint64_t kMaxField = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint16_t>::max();
+
+void Put16(std::string& out, std::uint64_t v) {
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
+}
+
+void Put32(std::string& out, std::uint64_t v) {
+    Put16(out, v & 0xffff);
+    Put16(out, (v >> 16) & 0xffff);
+}
+
+std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+}  // namespace
+
+TZipArchive::TZipArchive(int level) : FLevel(level) {
+    if (level < 1 || level > 9) throw EInOutError("The zip compression level " + std::to_string(level) + " is not 1 to 9.");
+}
+
+TZipArchive::~TZipArchive() {
+    if (FStream) {
+        deflateEnd(FStream);
+        delete FStream;
+    }
+}
+
+std::string TZipArchive::Deflated(std::string_view name, std::string_view bytes) {
+    if (!FStream) {
+        FStream = new z_stream{};
+        // Raw deflate (negative window bits): the zip headers carry the sizes
+        // and the CRC that a zlib wrapper would repeat.
+        if (deflateInit2(FStream, FLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            delete FStream;
+            FStream = nullptr;
+            throw EInOutError("The zip archive could not set up compression for " + Quoted(name) + ".");
+        }
+    } else if (deflateReset(FStream) != Z_OK) {
+        throw EInOutError("The zip archive could not set up compression for " + Quoted(name) + ".");
+    }
+    std::string out(deflateBound(FStream, static_cast<uLong>(bytes.size())), '\0');
+    FStream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    FStream->avail_in = static_cast<uInt>(bytes.size());
+    FStream->next_out = reinterpret_cast<Bytef*>(out.data());
+    FStream->avail_out = static_cast<uInt>(out.size());
+    // deflateBound leaves room for the whole entry, so one call finishes it.
+    if (deflate(FStream, Z_FINISH) != Z_STREAM_END)
+        throw EInOutError("The zip archive could not compress " + Quoted(name) + ".");
+    out.resize(FStream->total_out);
+    return out;
+}
+
+void TZipArchive::Add(std::string_view name, std::string_view bytes, bool compress) {
+    if (FFinished) throw EInOutError("The zip archive is finished; it cannot take " + Quoted(name) + ".");
+    if (name.empty()) throw EInOutError("The zip archive cannot take an entry without a name.");
+    if (name.size() > std::numeric_limits<std::uint16_t>::max())
+        throw EInOutError("The zip archive cannot take an entry of a name that long.");
+    if (FNames.count(name)) throw EInOutError("The zip archive has an entry " + Quoted(name) + " already.");
+    if (FNames.size() >= kMaxEntries || bytes.size() > kMaxField)
+        throw EInOutError("The zip archive would be too large with " + Quoted(name) + ".");
+
+    const std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+    std::string deflated;
+    if (compress) deflated = Deflated(name, bytes);
+    // A part that deflate cannot shrink (a picture) goes in as it is.
+    const bool stored = !compress || deflated.size() >= bytes.size();
+    const std::string_view data = stored ? bytes : std::string_view(deflated);
+    const std::uint64_t offset = FBytes.size();
+    if (offset + 30 + name.size() + data.size() > kMaxField)
+        throw EInOutError("The zip archive would be too large with " + Quoted(name) + ".");
+
+    auto common = [&](std::string& out) {
+        Put16(out, kVersionNeeded);
+        Put16(out, kUtf8Names);
+        Put16(out, stored ? kStored : kDeflated);
+        Put16(out, kDosTime);
+        Put16(out, kDosDate);
+        Put32(out, crc);
+        Put32(out, data.size());
+        Put32(out, bytes.size());
+        Put16(out, name.size());
+        Put16(out, 0);  // extra field
+    };
+    Put32(FBytes, kLocalHeader);
+    common(FBytes);
+    FBytes += name;
+    FBytes += data;
+
+    Put32(FDirectory, kCentralHeader);
+    Put16(FDirectory, kVersionMadeBy);
+    common(FDirectory);
+    Put16(FDirectory, 0);  // comment
+    Put16(FDirectory, 0);  // disk
+    Put16(FDirectory, 0);  // internal attributes
+    Put32(FDirectory, kUnixFileMode);
+    Put32(FDirectory, offset);
+    FDirectory += name;
+    FNames.emplace(name);
+}
+
+std::string TZipArchive::Finish() {
+    if (FFinished) throw EInOutError("The zip archive is finished already.");
+    FFinished = true;
+    const std::uint64_t directoryOffset = FBytes.size();
+    if (directoryOffset + FDirectory.size() > kMaxField) throw EInOutError("The zip archive would be too large.");
+    FBytes += FDirectory;
+    Put32(FBytes, kEndOfDirectory);
+    Put16(FBytes, 0);  // this disk
+    Put16(FBytes, 0);  // the disk of the directory
+    Put16(FBytes, FNames.size());
+    Put16(FBytes, FNames.size());
+    Put32(FBytes, FDirectory.size());
+    Put32(FBytes, directoryOffset);
+    Put16(FBytes, 0);  // comment
+    FDirectory.clear();
+    return std::move(FBytes);
+}
+
+}  // namespace velta

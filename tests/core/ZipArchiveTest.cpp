@@ -1,0 +1,130 @@
+// The zip writer of the workbook packages, read back with libzip, which
+// checks every entry's sizes and CRC-32 against its data.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/Exceptions.h"
+#include "reports/ZipArchive.h"
+
+using namespace velta;
+
+namespace {
+
+struct TReadEntry {
+    std::string Name;
+    std::string Bytes;
+    zip_uint16_t Method = 0;
+};
+
+// Every entry in archive order; fails the test where libzip refuses a byte.
+std::vector<TReadEntry> ReadBack(const std::string& archive) {
+    std::vector<TReadEntry> entries;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+    zip_t* za = source ? zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error) : nullptr;
+    if (!za) {
+        ADD_FAILURE() << "libzip refused the archive: " << zip_error_strerror(&error);
+        if (source) zip_source_free(source);
+        zip_error_fini(&error);
+        return entries;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, i, 0, &st);
+        TReadEntry entry{st.name, std::string(st.size, '\0'), st.comp_method};
+        zip_file_t* f = zip_fopen_index(za, i, 0);
+        // libzip reports a CRC mismatch as a failed read at the entry's end.
+        const zip_int64_t read = f ? zip_fread(f, entry.Bytes.data(), st.size) : -1;
+        char past;
+        const zip_int64_t more = f ? zip_fread(f, &past, 1) : -1;
+        EXPECT_EQ(read, static_cast<zip_int64_t>(st.size)) << entry.Name << ": " << (f ? zip_file_strerror(f) : "");
+        EXPECT_EQ(more, 0) << entry.Name << ": " << (f ? zip_file_strerror(f) : "");
+        if (f) zip_fclose(f);
+        entries.push_back(std::move(entry));
+    }
+    zip_close(za);
+    zip_error_fini(&error);
+    return entries;
+}
+
+std::string Noise(std::size_t size) {
+    std::mt19937 random(26);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+std::string Xml(int rows) {
+    std::string text = "<?xml version=\"1.0\"?><sheetData>";
+    for (int r = 1; r <= rows; ++r) text += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>1.5</v></c></row>";
+    return text + "</sheetData>";
+}
+
+TEST(ZipArchiveTest, EveryEntryReadsBackAsWrittenInItsOrder) {
+    const struct {
+        std::string Name;
+        std::string Bytes;
+        bool Compress;
+        zip_uint16_t Method;  // as stored
+    } cases[] = {
+        {"[Content_Types].xml", Xml(3), false, ZIP_CM_STORE},
+        {"xl/worksheets/sheet1.xml", Xml(2000), true, ZIP_CM_DEFLATE},
+        // What deflate cannot shrink goes in as it is.
+        {"xl/media/image1.jpeg", Noise(5000), true, ZIP_CM_STORE},
+        {"xl/empty.xml", "", true, ZIP_CM_STORE},
+        {"docProps/caf\xc3\xa9.xml", Xml(1), false, ZIP_CM_STORE},
+        // The same stream deflates a second entry after the first.
+        {"xl/worksheets/sheet2.xml", Xml(500), true, ZIP_CM_DEFLATE},
+    };
+    TZipArchive archive(1);
+    for (const auto& c : cases) archive.Add(c.Name, c.Bytes, c.Compress);
+    const std::string bytes = archive.Finish();
+    const std::vector<TReadEntry> entries = ReadBack(bytes);
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].Name, cases[i].Name);
+        EXPECT_EQ(entries[i].Bytes, cases[i].Bytes) << cases[i].Name;
+        EXPECT_EQ(entries[i].Method, cases[i].Method) << cases[i].Name;
+    }
+    EXPECT_LT(bytes.size(), Xml(2000).size() / 4) << "the sheets were not compressed";
+}
+
+TEST(ZipArchiveTest, TheSameEntriesGiveTheSameBytes) {
+    auto build = [] {
+        TZipArchive archive(6);
+        archive.Add("a.xml", Xml(100), true);
+        archive.Add("b.xml", Xml(1), false);
+        return archive.Finish();
+    };
+    EXPECT_EQ(build(), build());
+}
+
+TEST(ZipArchiveTest, AnEntryItCannotTakeIsRefusedByName) {
+    TZipArchive archive(1);
+    archive.Add("xl/workbook.xml", Xml(1), true);
+    auto refusal = [&](const std::string& name) -> std::string {
+        try {
+            archive.Add(name, "x", false);
+        } catch (const EInOutError& e) {
+            return e.what();
+        }
+        return "accepted";
+    };
+    EXPECT_NE(refusal("xl/workbook.xml").find("\"xl/workbook.xml\" already"), std::string::npos)
+        << refusal("xl/workbook.xml");
+    EXPECT_NE(refusal("").find("without a name"), std::string::npos);
+    // The refusals leave the archive whole.
+    const std::vector<TReadEntry> entries = ReadBack(archive.Finish());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Bytes, Xml(1));
+    EXPECT_THROW(archive.Add("late.xml", "x", false), EInOutError);
+    EXPECT_THROW(TZipArchive(0), EInOutError);
+    EXPECT_THROW(TZipArchive(10), EInOutError);
+}
+
+}  // namespace
