@@ -1414,6 +1414,8 @@ class Surroundings(Folder):
             shutil.copytree(os.path.join(built, entry), os.path.join(folder, entry))
         cli = os.path.join(folder, "velta-cli")
         shutil.copy2(ARGS.cli, cli)
+        # the plume picture's drawing, which a gas run loads from beside the program
+        shutil.copy2(os.path.join(built, "velta-plume-picture.so"), folder)
         return folder, cli
 
     def run_program(self, cli, *words, **kwargs):
