@@ -1,11 +1,15 @@
 #include "baseline/StatesData.h"
 
+#include "foundation/ReferenceValues.h"
+
 namespace velta {
 
 float TStatesData::GetFishingProb(const std::string& StateAbbrev) const {
     TQueryResult r =
         ExecuteQuery("SELECT * FROM STATES WHERE StateAbbreviation = :StateAbbrev", {{"StateAbbrev", StateAbbrev}});
-    return r.Eof() ? 0.0f : static_cast<float>(r.AsFloat("FishingProbability"));
+    if (r.Eof()) return 0.0f;
+    RequireReferenceValues(r, "States", {"FishingProbability"}, "state " + StateAbbrev, kDownstreamEffects);
+    return static_cast<float>(r.AsFloat("FishingProbability"));
 }
 
 std::string StateNameFromCode(const std::string& code) {

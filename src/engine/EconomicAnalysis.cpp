@@ -10,6 +10,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/PriceYear.h"
+#include "foundation/ReferenceValues.h"
 #include "foundation/dUtils.h"
 
 namespace velta {
@@ -55,25 +56,8 @@ TEconomicLossFactorData ReadLossFactors(const TQueryResult& q) {
     return r;
 }
 
-// What to tell the planner when the reference data a run needs is missing:
-// a loss computed from an empty table or an empty value would read as a
-// genuine 0.
-[[noreturn]] void MissingReferenceData(const std::string& table, const std::string& what) {
-    throw Exception("The reference table " + table + " " + what +
-                    ", so the regional economic losses cannot be computed. Restore the shipped table (velta-cli "
-                    "refdata reset " + table + ") or import a complete one.");
-}
-
-// Every value a row lends to the losses must be a number; NULL or an empty
-// text is a damaged or partial import, not a zero.
-void RequireValues(const TQueryResult& q, const std::string& table, std::initializer_list<const char*> columns,
-                   const std::string& row) {
-    for (const char* column : columns) {
-        double value = 0;
-        if (q.IsNull(column) || !TryParseFloat(q.AsString(column), value))
-            MissingReferenceData(table, "has no value for " + std::string(column) + " in the row of " + row);
-    }
-}
+// What cannot be computed when the economic tables lack a row or a value.
+constexpr const char* kRegionalLosses = "the regional economic losses";
 
 TSectorArray ReadSectors(const TDbObject& db) {
     TSectorArray sectors;
@@ -82,11 +66,18 @@ TSectorArray ReadSectors(const TDbObject& db) {
     return sectors;
 }
 
+// A county without its population would shrink the state's share of the
+// economy without a word; a state without counties is told later.
 std::int64_t ReadStatePopulation(const TDbObject& db, const std::string& fips) {
-    TQueryResult q = db.ExecuteQuery("SELECT SUM(POPULATION_2017) AS Pop FROM CountyPopDensity2017 WHERE ST_FIPS = :FIPS ",
-                                     {{"FIPS", fips}});
-    if (q.Eof()) throw Exception("TEconomicAnalysis.GetStatePopulation: Error getting state population.");
-    return q.AsInt64("Pop");
+    std::int64_t population = 0;
+    for (TQueryResult q = db.ExecuteQuery(
+             "SELECT CNTY_FIPS, POPULATION_2017 FROM CountyPopDensity2017 WHERE ST_FIPS = :FIPS", {{"FIPS", fips}});
+         !q.Eof(); q.Next()) {
+        RequireReferenceValues(q, "CountyPopDensity2017", {"POPULATION_2017"},
+                               "state FIPS " + fips + ", county " + q.AsString("CNTY_FIPS"), kRegionalLosses);
+        population += q.AsInt64("POPULATION_2017");
+    }
+    return population;
 }
 
 // Fraction of drinking-water sales lost by a restriction.
@@ -109,27 +100,27 @@ double SalesReduction(const TServiceLossRecord& row) {
 TEconomicRunData::TEconomicRunData(const std::string& stateFIPSCode) : FIPS(stateFIPSCode) {
     StatePopulation = ReadStatePopulation(*this, FIPS);
     Sectors = ReadSectors(*this);
-    if (Sectors.empty()) MissingReferenceData("Sectors", "has no rows");
+    if (Sectors.empty()) MissingReferenceData("Sectors", "has no rows", kRegionalLosses);
 
     std::unordered_map<std::string, TStateEconomicDataRecord> economy;
     for (TQueryResult q = ExecuteQuery("SELECT * FROM StateEconomicData WHERE FIPSCode = :FIPS", {{"FIPS", FIPS}});
          !q.Eof(); q.Next()) {
-        RequireValues(q, "StateEconomicData",
-                      {"AnnualRevenues2012", "RIMSII_Output", "RIMSII_Earnings", "RIMSII_Employment"},
-                      "state FIPS " + FIPS + ", sector " + q.AsString("NAICS3"));
+        RequireReferenceValues(q, "StateEconomicData",
+                               {"AnnualRevenues2012", "RIMSII_Output", "RIMSII_Earnings", "RIMSII_Employment"},
+                               "state FIPS " + FIPS + ", sector " + q.AsString("NAICS3"), kRegionalLosses);
         economy.emplace(q.AsString("NAICS3"), ReadStateEconomicData(q));
     }
     // A state without a population stops the run later with its own message.
     if (economy.empty() && StatePopulation > 0)
-        MissingReferenceData("StateEconomicData", "has no rows for the state with FIPS code " + FIPS);
+        MissingReferenceData("StateEconomicData", "has no rows for the state with FIPS code " + FIPS, kRegionalLosses);
     std::unordered_map<std::string, TEconomicLossFactorData> factors;
     for (TQueryResult q = ExecuteQuery("SELECT * FROM EconomicLossFactorData"); !q.Eof(); q.Next()) {
-        RequireValues(q, "EconomicLossFactorData",
-                      {"Do_Not_Use_ELF", "Do_Not_Drink_ELF", "Boil_Water_ELF", "Wastewater_ELF"},
-                      "sector " + q.AsString("NAICS3"));
+        RequireReferenceValues(q, "EconomicLossFactorData",
+                               {"Do_Not_Use_ELF", "Do_Not_Drink_ELF", "Boil_Water_ELF", "Wastewater_ELF"},
+                               "sector " + q.AsString("NAICS3"), kRegionalLosses);
         factors.emplace(q.AsString("NAICS3"), ReadLossFactors(q));
     }
-    if (factors.empty()) MissingReferenceData("EconomicLossFactorData", "has no rows");
+    if (factors.empty()) MissingReferenceData("EconomicLossFactorData", "has no rows", kRegionalLosses);
 
     // A sector the tables leave out reads as zeros and contributes nothing.
     for (const TSector& sector : Sectors) {

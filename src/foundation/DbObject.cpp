@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "foundation/DataModule.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ReferenceValues.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/StatementFaults.h"
 #include "foundation/UserInterface.h"
@@ -155,6 +157,21 @@ double TQueryResult::AsFloat(const std::string& name) const {
         return TryParseFloat(*s, parsed) ? parsed : 0.0;
     }
     return 0.0;
+}
+
+void MissingReferenceData(const std::string& table, const std::string& what, const std::string& result) {
+    throw Exception("The reference table " + table + " " + what + ", so " + result +
+                    " cannot be computed. Restore the shipped table (velta-cli refdata reset " + table +
+                    ") or import a complete one.");
+}
+
+void RequireReferenceValues(const TQueryResult& q, const std::string& table, const std::vector<std::string>& columns,
+                            const std::string& row, const std::string& result) {
+    for (const std::string& column : columns) {
+        double value = 0;
+        if (q.IsNull(column) || !TryParseFloat(q.AsString(column), value))
+            MissingReferenceData(table, "has no value for " + column + " in the row of " + row, result);
+    }
 }
 
 TQueryResult TDbObject::ExecuteQuery(const std::string& cmdText, const TParamArray& params) const {

@@ -6,6 +6,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ListControl.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/ReferenceValues.h"
 #include "foundation/dUtils.h"
 
 namespace velta {
@@ -88,6 +89,10 @@ void TAsset::LoadInfrastructureCosts() {
     if (q.Eof())
         throw Exception("TAsset.LoadInfrastructureCosts: No values returned (asset type = " + FAssetType + ")");
     for (; !q.Eof(); q.Next()) {
+        // An empty coefficient would price the asset at nothing.
+        RequireReferenceValues(q, "InfrastructureCost",
+                               {"CostAtSampleValue", "SampleValue", "C1", "C2", "C3", "MinValue", "DollarYear"},
+                               "asset class " + FAssetClass + ", type " + FAssetType, "the asset's infrastructure cost");
         TInfrastructureCost row;
         row.AssetClass = q.AsString("AssetClass");
         row.AssetType = q.AsString("AssetType");

@@ -1,5 +1,7 @@
 #include "scenario/CoastalBeachesData.h"
 
+#include "foundation/ReferenceValues.h"
+
 namespace velta {
 
 void TCoastalBeachesData::GetValues(const std::string& npdesId) {
@@ -9,6 +11,10 @@ void TCoastalBeachesData::GetValues(const std::string& npdesId) {
         HasBeaches = false;
         return;
     }
+    std::vector<std::string> columns;
+    for (const char* figure : {"BEACHES_", "VISITS_", "WELFARE_"})
+        for (int i = 1; i <= kBeachGroups; ++i) columns.push_back(figure + std::to_string(i));
+    RequireReferenceValues(q, "CoastalBeaches", columns, "permit " + npdesId, kDownstreamEffects);
     for (int i = 0; i < kBeachGroups; ++i) {
         const std::string suffix = "_" + std::to_string(i + 1);
         BEACHES[static_cast<std::size_t>(i)] = q.AsInteger("BEACHES" + suffix);

@@ -1,5 +1,7 @@
 #include "scenario/CryptoData.h"
 
+#include "foundation/ReferenceValues.h"
+
 namespace velta {
 
 void TCryptoData::GetIntakes(const std::string& npdesId, TIntakeCryptoRecordArray& Intakes) const {
@@ -9,6 +11,8 @@ void TCryptoData::GetIntakes(const std::string& npdesId, TIntakeCryptoRecordArra
         "ORDER BY Distance",
         {{"NPDES_ID", npdesId}});
     for (std::size_t i = 0; !q.Eof(); q.Next(), ++i) {
+        RequireReferenceValues(q, "Crypto", {"PopServed", "Concentration", "Distance"},
+                               "permit " + npdesId + ", intake " + q.AsString("SystemName"), kDownstreamEffects);
         Intakes.resize(i + 1);
         TIntakeCryptoRecord& intake = Intakes[i];
         intake.NPDES_ID = q.AsString("NPDES_ID");

@@ -24,6 +24,7 @@
 #include "AnalysisDescription.h"
 #include "engine/CAnalysis.h"
 #include "foundation/DataModule.h"
+#include "foundation/Exceptions.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/UserInterface.h"
@@ -471,7 +472,16 @@ void TForm1::RunAnalysis() {
         TBusyCursor busy;
         PrepareSave();
         FServices->SaveAnalysis(*FCAnalysis);
-        FServices->RunAnalysis(*FCAnalysis);
+        // A run the analysis or the reference data cannot give (a plant the
+        // data does not know, an emptied table) says why; the planner stays
+        // in the saved analysis to change it, and no workbook is written.
+        try {
+            FServices->RunAnalysis(*FCAnalysis);
+        } catch (const Exception& e) {
+            TLog::LogExceptionNote(e);
+            Ui().ShowMessage(TMessageKind::Warning, e.what());
+            return;
+        }
         TReportRequest request;
         request.ReportName = RemoveAnalysisExtension(FCAnalysis->Name());
         request.TemplateFolder = ProgramFolder() / "XLTemplate";

@@ -514,6 +514,27 @@ TEST_F(AnalysisFile, DamagedFilesGiveAClearError) {
     EXPECT_EQ(OpeningError(path + ".missing"), "FATAL ERROR: Unable to open file: " + path + ".missing.");
 }
 
+// A description the reader would refuse (33.6 million characters, over the
+// 64 MiB a stream may hold) is refused when saving, not found when opening.
+TEST_F(AnalysisFile, ADescriptionTooLongToOpenIsNotSaved) {
+    TCAnalysis a;
+    a.SetName("Long");
+    a.SetDescription("short");
+    a.Folder = FFolder.Str();
+    a.SaveToStorage();
+    a.SetDescription(std::string(33'600'000, 'd'));
+    try {
+        a.SaveToStorage();
+        ADD_FAILURE() << "saved";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("Stream 'TCAnalysis' is too large to be saved (more than 64 MiB)."),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(LoadAnalysisFile(FFolder.Str() + "/Long.kda")->Description(), "short");
+    EXPECT_EQ(std::distance(fs::directory_iterator(FFolder.Path()), fs::directory_iterator()), 1);
+}
+
 // Inputs the fuzzer found interesting, kept so that they stay harmless.
 TEST_F(AnalysisFile, FuzzFindingsLoadOrFailCleanly) {
     const fs::path folder = fs::path(VELTA_SOURCE_DIR) / "tests/core/data/kda";
@@ -532,6 +553,19 @@ TEST_F(AnalysisFile, FuzzFindingsLoadOrFailCleanly) {
     }
     EXPECT_GT(files, 0);
     EXPECT_GT(opened, 0);  // the seeds among them are good files
+
+    // Whole files, the compound-file layer included: each opens or is refused
+    // with a message, and the examples' own files open.
+    int wholeFiles = 0, wholeOpened = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(VELTA_SOURCE_DIR) / "tests/core/data/kda-files")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string said = OpeningError(entry.path().string());
+        EXPECT_FALSE(said.empty());
+        if (said == "(opened)") ++wholeOpened;
+        ++wholeFiles;
+    }
+    EXPECT_GT(wholeFiles, 0);
+    EXPECT_GT(wholeOpened, 0);
 }
 
 TEST_F(AnalysisFile, MoreAssetsThanOneScenarioHoldsAreRefused) {

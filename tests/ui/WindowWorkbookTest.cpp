@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -180,6 +181,62 @@ TEST_F(TWindowWorkbookTest, EveryExampleGivesTheSameCellsAsTheCommandLine) {
         ++compared;
     }
     EXPECT_GE(compared, 7);
+}
+
+// A file from a planner whose reference data knew a plant that this one does
+// not: the window opens it, and its run is refused with the reason, as on the
+// command line, without a workbook and without losing the file's answers.
+TEST_F(TWindowWorkbookTest, APlantUnknownToTheReferenceDataStopsTheRunAndKeepsTheFile) {
+    const std::filesystem::path folder = FWork.Path() / "unknown-plant";
+    const QStringList common{"--database", QString::fromStdString(TDataMod::DefaultDatabaseFile().string()),
+                             "--user-data", QString::fromStdString(FUserData.string())};
+    const std::filesystem::path example = std::filesystem::path(VELTA_SOURCE_DIR) / "examples/ww-riverine-plant.json";
+    ASSERT_EQ(RunCli(common + QStringList{"new", QString::fromStdString(example.string()), "--out",
+                                          QString::fromStdString(folder.string())}),
+              "");
+    std::filesystem::path kda;
+    for (const auto& made : std::filesystem::directory_iterator(folder))
+        if (made.path().extension() == ".kda") kda = made.path();
+    ASSERT_FALSE(kda.empty());
+    {
+        auto saved = LoadAnalysisFile(kda.string());
+        TBaseline baseline = saved->Baseline();
+        baseline.SetNewBaseline(true);
+        ASSERT_TRUE(baseline.Save());
+        ASSERT_FALSE(saved->HasNoPOTW);
+        saved->NPDES_ID = "ZZ9999999";
+        saved->Folder = folder.string();
+        saved->SaveToStorage();
+    }
+
+    Service->Core = MakeCoreRunService();
+    Service->OnRun = [](TCAnalysis& a) { a.RunAnalysis(); };
+    ChosenFile = QString::fromStdString(kda.string());
+    Form->LoadSavedAnalysis();
+    ASSERT_NE(Form->Analysis(), nullptr);
+    for (int presses = 0; presses < 60 && Form->Analysis() && Port.Messages.empty(); ++presses) Next();
+    const auto calls = [this](const char* what) {
+        return std::count_if(Service->Calls.begin(), Service->Calls.end(),
+                             [&](const std::string& call) { return call.rfind(what, 0) == 0; });
+    };
+    EXPECT_EQ(calls("run "), 1) << ::testing::PrintToString(Service->Calls);
+    const std::string said = "its treatment plant (permit ZZ9999999) is not in the reference data";
+    const auto texts = MessageTexts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return t.find(said) != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(texts);
+    // The planner stays in the analysis to choose a plant or save it as it is.
+    ASSERT_NE(Form->Analysis(), nullptr);
+    EXPECT_EQ(Form->Analysis()->NPDES_ID, "ZZ9999999");
+    EXPECT_EQ(calls("report "), 0);
+    std::vector<std::string> files;
+    for (const auto& made : std::filesystem::directory_iterator(folder)) files.push_back(made.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{kda.filename().string()});
+    const auto reopened = LoadAnalysisFile(kda.string());
+    EXPECT_EQ(reopened->NPDES_ID, "ZZ9999999");
+    EXPECT_FALSE(reopened->HasNoPOTW);
+    EXPECT_EQ(reopened->Name(), Form->Analysis()->Name());
 }
 
 }  // namespace

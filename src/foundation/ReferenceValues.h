@@ -1,0 +1,24 @@
+#pragma once
+// The reference rows a result is computed from. An emptied table or an empty
+// value would read as a genuine 0, so the run stops instead, naming the table,
+// what is missing and the result that cannot be computed.
+#include <string>
+#include <vector>
+
+#include "foundation/DbObject.h"
+
+namespace velta {
+
+// `result` names what cannot be computed ("the regional economic losses").
+[[noreturn]] void MissingReferenceData(const std::string& table, const std::string& what, const std::string& result);
+
+// Every listed value of the current row must be a number: NULL, an empty text
+// or a column the table lost is a damaged or partial import, not a zero.
+void RequireReferenceValues(const TQueryResult& q, const std::string& table, const std::vector<std::string>& columns,
+                            const std::string& row, const std::string& result);
+
+// What the tables of a treatment plant's receiving waters are read for; the
+// plant's own lookups and the state's fishing share say it alike.
+inline constexpr const char* kDownstreamEffects = "the plant's downstream effects";
+
+}  // namespace velta
