@@ -116,8 +116,10 @@ class BatchStops(unittest.TestCase):
                     cmd = cmd[:-1]
                 partial = os.path.join(out, "summary.csv.partial")
                 # Stopped once a random number of rows is there (the machine's
-                # speed varies too much for a random time), a moment later.
-                target = 0 if trial == 2 else rng.randint(1, COUNT - 50)
+                # speed varies too much for a random time), a moment later; in
+                # the first half, so that a fast batch cannot finish in that
+                # moment.
+                target = 0 if trial == 2 else rng.randint(1, COUNT // 2)
                 p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
                 while p.poll() is None and self.written(partial) < target:
                     time.sleep(0.01)
