@@ -38,24 +38,28 @@ namespace velta::cli {
 
 namespace {
 
+// Held for the whole batch, one per input: plain strings, since a path
+// object keeps a parsed copy of every component and a batch of tens of
+// thousands would hold several times the names' size.
 struct TBatchInput {
-    std::filesystem::path File;
+    std::string File;
     std::string WorkbookName;  // unique within the batch
 };
 
-std::vector<std::filesystem::path> CollectInputs(const std::vector<std::string>& words) {
-    std::vector<std::filesystem::path> inputs;
+std::vector<std::string> CollectInputs(const std::vector<std::string>& words) {
+    std::vector<std::string> inputs;
     for (const std::string& word : words) {
-        const std::filesystem::path p = word;
-        if (std::filesystem::is_directory(p)) {
-            std::vector<std::filesystem::path> found;
-            for (const auto& entry : std::filesystem::directory_iterator(p))
+        if (std::filesystem::is_directory(word)) {
+            // One folder's entries share its prefix, so ordering the whole
+            // names orders them by file name.
+            std::vector<std::string> found;
+            for (const auto& entry : std::filesystem::directory_iterator(word))
                 if (entry.is_regular_file() && (IsAnalysisFile(entry.path()) || IsDescription(entry.path())))
-                    found.push_back(entry.path());
+                    found.push_back(entry.path().string());
             std::sort(found.begin(), found.end());
-            inputs.insert(inputs.end(), found.begin(), found.end());
+            for (std::string& f : found) inputs.push_back(std::move(f));
         } else {
-            inputs.push_back(p);
+            inputs.push_back(word);
         }
     }
     return inputs;
@@ -65,14 +69,15 @@ std::vector<std::filesystem::path> CollectInputs(const std::vector<std::string>&
 // analysis name do not overwrite each other; two inputs of the same file name
 // in different folders get the first free number, also past a file that is
 // itself called "x-2".
-std::vector<TBatchInput> NameWorkbooks(const std::vector<std::filesystem::path>& files) {
+std::vector<TBatchInput> NameWorkbooks(std::vector<std::string> files) {
     std::vector<TBatchInput> inputs;
+    inputs.reserve(files.size());
     std::set<std::string> taken;
-    for (const auto& file : files) {
-        const std::string stem = file.stem().string();
+    for (std::string& file : files) {
+        const std::string stem = std::filesystem::path(file).stem().string();
         std::string name = stem;
         for (int n = 2; !taken.insert(name).second; ++n) name = stem + "-" + std::to_string(n);
-        inputs.push_back({file, name});
+        inputs.push_back({std::move(file), std::move(name)});
     }
     return inputs;
 }
@@ -334,9 +339,9 @@ namespace {
 // the size of the batch.
 class TBatch {
 public:
-    TBatch(const TContext& context, std::vector<TBatchInput> inputs, TJobOptions options, bool quiet,
+    TBatch(const TContext& context, const std::vector<TBatchInput>& inputs, TJobOptions options, bool quiet,
            TSummaryFile& summary, bool jsonLines, std::size_t first)
-        : FContext(context), FInputs(std::move(inputs)), FOptions(std::move(options)), FQuiet(quiet),
+        : FContext(context), FInputs(inputs), FOptions(std::move(options)), FQuiet(quiet),
           FSummary(summary), FJsonLines(jsonLines), FNext(first), FWritten(first) {}
 
     // Runs the inputs not yet in the summary; false when stopped before the end.
@@ -376,7 +381,7 @@ private:
         TDataModScope databaseScope(*database);
         while (auto i = Take()) {
             const TBatchInput& input = FInputs[*i];
-            TCliInterface port(std::cerr, input.File.filename().string() + ": ", FQuiet);
+            TCliInterface port(std::cerr, std::filesystem::path(input.File).filename().string() + ": ", FQuiet);
             TUiScope portScope(port);
             TJobOptions options = FOptions;
             options.WorkbookName = input.WorkbookName;
@@ -389,7 +394,7 @@ private:
 
     TJobResult Failed(std::size_t i, const std::string& message) const {
         TJobResult r;
-        r.Input = FInputs[i].File.string();
+        r.Input = FInputs[i].File;
         r.Message = message;
         return r;
     }
@@ -410,10 +415,10 @@ private:
         if (!result.Ok) ++FFailed;
         {
             std::lock_guard output(OutputMutex());
-            if (!result.Ok) std::cerr << FInputs[i].File.string() << ": " << result.Message << '\n';
+            if (!result.Ok) std::cerr << FInputs[i].File << ": " << result.Message << '\n';
             if (!FQuiet)
                 std::cerr << "[" << FRan + FSkipped() << "/" << FInputs.size() << "] " << FFailed << " failed  "
-                          << FInputs[i].File.filename().string() << '\n';
+                          << std::filesystem::path(FInputs[i].File).filename().string() << '\n';
         }
         FWaiting.emplace(i, std::move(finished));
         for (auto next = FWaiting.find(FWritten); next != FWaiting.end(); next = FWaiting.find(FWritten)) {
@@ -435,7 +440,7 @@ private:
     std::size_t FSkipped() const { return FSummary.Kept().size(); }
 
     const TContext& FContext;
-    std::vector<TBatchInput> FInputs;
+    const std::vector<TBatchInput>& FInputs;  // the caller's, alive for the whole batch
     TJobOptions FOptions;
     bool FQuiet;
     TSummaryFile& FSummary;
@@ -454,9 +459,9 @@ std::size_t FinishedBefore(const std::vector<TBatchInput>& inputs, const std::ve
     if (kept.size() > inputs.size())
         throw Exception("--resume: " + partial.string() + " has more records than there are inputs");
     for (std::size_t i = 0; i < kept.size(); ++i)
-        if (kept[i].Input != inputs[i].File.string())
+        if (kept[i].Input != inputs[i].File)
             throw Exception("--resume: record " + std::to_string(i + 1) + " of " + partial.string() + " is for " +
-                            kept[i].Input + ", not for " + inputs[i].File.string() +
+                            kept[i].Input + ", not for " + inputs[i].File +
                             "; resume with the inputs of the batch that wrote it");
     return kept.size();
 }
@@ -476,7 +481,7 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
         if (!TryParseInteger(*text, n) || n < 1 || n > 256) throw EUsage("--jobs needs a whole number from 1 to 256");
         jobs = n;
     }
-    const std::vector<std::filesystem::path> files = CollectInputs(args.Positional());
+    std::vector<std::string> files = CollectInputs(args.Positional());
     if (files.empty()) throw EUsage("no .kda or .json inputs found");
 
     TJobOptions options;
@@ -488,7 +493,7 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     const bool quiet = args.Flag("quiet");
     const std::filesystem::path summaryFile = std::filesystem::path(*out) / ("summary." + format);
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<TBatchInput> inputs = NameWorkbooks(files);
+    const std::vector<TBatchInput> inputs = NameWorkbooks(std::move(files));
     // A batch killed outright may have left a workbook half-written under a
     // temporary name; its rows were never written, so it is run again.
     if (args.Flag("resume")) RemoveAbandonedTemporaries(*out);
