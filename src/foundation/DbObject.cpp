@@ -125,6 +125,15 @@ bool TQueryResult::IsNull(const std::string& name) const {
     return std::holds_alternative<std::monostate>(Field(name));
 }
 
+bool TQueryResult::IsNumber(const std::string& name) const {
+    const TValue& v = Field(name);
+    if (std::holds_alternative<std::int64_t>(v)) return true;
+    if (const auto* d = std::get_if<double>(&v)) return std::isfinite(*d);
+    double ignored = 0;
+    const auto* text = std::get_if<std::string>(&v);
+    return text && TryParseFloat(*text, ignored);
+}
+
 std::string TQueryResult::AsString(const std::string& name) const {
     const TValue& v = Field(name);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
@@ -167,11 +176,9 @@ void MissingReferenceData(const std::string& table, const std::string& what, con
 
 void RequireReferenceValues(const TQueryResult& q, const std::string& table, const std::vector<std::string>& columns,
                             const std::string& row, const std::string& result) {
-    for (const std::string& column : columns) {
-        double value = 0;
-        if (q.IsNull(column) || !TryParseFloat(q.AsString(column), value))
+    for (const std::string& column : columns)
+        if (!q.IsNumber(column))
             MissingReferenceData(table, "has no value for " + column + " in the row of " + row, result);
-    }
 }
 
 TQueryResult TDbObject::ExecuteQuery(const std::string& cmdText, const TParamArray& params) const {

@@ -29,6 +29,9 @@ public:
 
     bool HasField(const std::string& name) const { return ColumnIndex(name) >= 0; }
     bool IsNull(const std::string& name) const;
+    // A stored number, or a text that reads as one; NULL, an empty or other
+    // text, or a missing column is not.
+    bool IsNumber(const std::string& name) const;
     std::string AsString(const std::string& name) const;
     std::int32_t AsInteger(const std::string& name) const;
     std::int64_t AsInt64(const std::string& name) const;
