@@ -69,11 +69,7 @@ void BM_WriteAnalysisReport(benchmark::State& state) {
     velta::TDataModScope moduleScope(module);
     velta::TLog::SetFolder(out.Path());
     velta::TCAnalysis analysis;
-    switch (state.range(0)) {
-        case 0: velta::test::MakeDrinkingWaterAssetLoss(analysis); break;
-        case 1: velta::test::MakeGasRelease(analysis); break;
-        default: velta::test::MakeWastewaterTreatmentLoss(analysis, false); break;
-    }
+    velta::bench::MakeSampleAnalysis(analysis, state.range(0));
     analysis.RunAnalysis();
     velta::TXLReport report;
     report.FReportTemplate = (runtime / "XLTemplate").string();
