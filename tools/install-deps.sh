@@ -20,8 +20,8 @@ PACKAGES=(
   libxlsxwriter-dev
   # the plume map's JPEG, written without Qt's image plugins
   libjpeg62-turbo-dev
-  # the workbook's zip writer compresses with zlib
-  zlib1g-dev
+  # the workbook's zip writer compresses with libdeflate
+  libdeflate-dev
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #include "reports/ZipArchive.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 #include <limits>
@@ -43,40 +43,30 @@ std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\
 
 }  // namespace
 
-TZipArchive::TZipArchive(int level) : FLevel(level) {
+TZipArchive::TZipArchive(int level, std::size_t expectedBytes) : FLevel(level) {
     if (level < 1 || level > 9) throw EInOutError("The zip compression level " + std::to_string(level) + " is not 1 to 9.");
+    // Grown step by step, a buffer past malloc's mapping threshold is mapped
+    // afresh and faulted in at every step.
+    FBytes.reserve(expectedBytes);
 }
 
 TZipArchive::~TZipArchive() {
-    if (FStream) {
-        deflateEnd(FStream);
-        delete FStream;
-    }
+    if (FCompressor) libdeflate_free_compressor(FCompressor);
 }
 
-std::string TZipArchive::Deflated(std::string_view name, std::string_view bytes) {
-    if (!FStream) {
-        FStream = new z_stream{};
-        // Raw deflate (negative window bits): the zip headers carry the sizes
-        // and the CRC that a zlib wrapper would repeat.
-        if (deflateInit2(FStream, FLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-            delete FStream;
-            FStream = nullptr;
-            throw EInOutError("The zip archive could not set up compression for " + Quoted(name) + ".");
-        }
-    } else if (deflateReset(FStream) != Z_OK) {
-        throw EInOutError("The zip archive could not set up compression for " + Quoted(name) + ".");
+std::string_view TZipArchive::Deflated(std::string_view name, std::string_view bytes) {
+    if (!FCompressor) {
+        FCompressor = libdeflate_alloc_compressor(FLevel);
+        if (!FCompressor) throw EInOutError("The zip archive could not set up compression for " + Quoted(name) + ".");
     }
-    std::string out(deflateBound(FStream, static_cast<uLong>(bytes.size())), '\0');
-    FStream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    FStream->avail_in = static_cast<uInt>(bytes.size());
-    FStream->next_out = reinterpret_cast<Bytef*>(out.data());
-    FStream->avail_out = static_cast<uInt>(out.size());
-    // deflateBound leaves room for the whole entry, so one call finishes it.
-    if (deflate(FStream, Z_FINISH) != Z_STREAM_END)
-        throw EInOutError("The zip archive could not compress " + Quoted(name) + ".");
-    out.resize(FStream->total_out);
-    return out;
+    // Raw deflate: the zip headers carry the sizes and the CRC that a zlib
+    // wrapper would repeat.
+    FDeflated.resize(libdeflate_deflate_compress_bound(FCompressor, bytes.size()));
+    const std::size_t size =
+        libdeflate_deflate_compress(FCompressor, bytes.data(), bytes.size(), FDeflated.data(), FDeflated.size());
+    // The bound leaves room for any input, so 0 (no room) is a fault.
+    if (size == 0) throw EInOutError("The zip archive could not compress " + Quoted(name) + ".");
+    return std::string_view(FDeflated).substr(0, size);
 }
 
 void TZipArchive::Add(std::string_view name, std::string_view bytes, bool compress) {
@@ -88,13 +78,12 @@ void TZipArchive::Add(std::string_view name, std::string_view bytes, bool compre
     if (FNames.size() >= kMaxEntries || bytes.size() > kMaxField)
         throw EInOutError("The zip archive would be too large with " + Quoted(name) + ".");
 
-    const std::uint32_t crc =
-        static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-    std::string deflated;
+    const std::uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+    std::string_view deflated;
     if (compress) deflated = Deflated(name, bytes);
     // A part that deflate cannot shrink (a picture) goes in as it is.
     const bool stored = !compress || deflated.size() >= bytes.size();
-    const std::string_view data = stored ? bytes : std::string_view(deflated);
+    const std::string_view data = stored ? bytes : deflated;
     const std::uint64_t offset = FBytes.size();
     if (offset + 30 + name.size() + data.size() > kMaxField)
         throw EInOutError("The zip archive would be too large with " + Quoted(name) + ".");

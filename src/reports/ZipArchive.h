@@ -1,22 +1,26 @@
 #pragma once
 // A zip archive assembled in memory, as the workbook packages need it: each
 // entry stored or deflated, with its CRC-32, entries in the order given.
-// Written here on zlib rather than with a zip library, whose chain of
-// shared libraries cost every start of the command line more than the
-// packaging itself. Only what a package of a few megabytes needs: no zip64,
-// no reading, no encryption.
+// Written here rather than with a zip library, whose chain of shared
+// libraries cost every start of the command line more than the packaging
+// itself; compressed with libdeflate, which at its fastest level took a
+// quarter of zlib's time on the workbook's parts for smaller output. Only
+// what a package of a few megabytes needs: no zip64, no reading, no
+// encryption.
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
 
-struct z_stream_s;
+struct libdeflate_compressor;
 
 namespace velta {
 
 class TZipArchive {
 public:
-    // The deflate level of the compressed entries, 1 to 9.
-    explicit TZipArchive(int level);
+    // The deflate level of the compressed entries, 1 to 9. expectedBytes:
+    // about how large the archive will be, so that it grows in one step.
+    explicit TZipArchive(int level, std::size_t expectedBytes = 0);
     ~TZipArchive();
     TZipArchive(const TZipArchive&) = delete;
     TZipArchive& operator=(const TZipArchive&) = delete;
@@ -28,11 +32,13 @@ public:
     std::string Finish();
 
 private:
-    std::string Deflated(std::string_view name, std::string_view bytes);
+    // The entry compressed, valid until the next entry.
+    std::string_view Deflated(std::string_view name, std::string_view bytes);
 
     int FLevel;
-    z_stream_s* FStream = nullptr;  // one for every entry: setting one up costs more than a small entry
+    libdeflate_compressor* FCompressor = nullptr;  // one for every entry, made at the first
     std::string FBytes;
+    std::string FDeflated;  // an entry's compressed bytes, the buffer kept from entry to entry
     std::string FDirectory;
     std::set<std::string, std::less<>> FNames;
     bool FFinished = false;

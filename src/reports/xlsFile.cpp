@@ -82,7 +82,10 @@ bool WorthCompressing(const std::pair<const std::string, std::string>& part) {
 }  // namespace
 
 std::string ZipPackageBytes(const TPackageParts& parts, int level) {
-    TZipArchive archive(level > 0 ? level : 1);
+    // At most the parts as they are, with two headers and the name twice each.
+    std::size_t expected = 22;
+    for (const auto& [name, content] : parts.Parts()) expected += content.size() + 2 * name.size() + 30 + 46;
+    TZipArchive archive(level > 0 ? level : 1, expected);
     for (const auto* part : InPackageOrder(parts))
         archive.Add(part->first, part->second, level > 0 && WorthCompressing(*part));
     return archive.Finish();
