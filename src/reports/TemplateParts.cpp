@@ -52,6 +52,27 @@ std::string Saved(const pugi::xml_document& doc) {
     return out;
 }
 
+// The one place where text occurs in the saved document, or npos when it
+// occurs elsewhere too or not at all.
+std::size_t OnlyOccurrence(const std::string& text, const std::string& what) {
+    const std::size_t at = text.find(what);
+    if (at == std::string::npos || text.find(what, at + 1) != std::string::npos) return std::string::npos;
+    return at;
+}
+
+// The saved worksheet with its sheetData emptied, cut out of the saved text:
+// the saver escapes every '<' of a text or a value, so outside a CDATA
+// section an element's tags are the only places its name follows one. Empty
+// when the cut is not certain (the name occurs more than once).
+std::string CutOutRows(const std::string& saved, const std::string& name) {
+    const std::size_t close = OnlyOccurrence(saved, "</" + name + ">");
+    const std::size_t start = OnlyOccurrence(saved, "<" + name);
+    if (close == std::string::npos || start == std::string::npos) return {};
+    const std::size_t startEnd = saved.find('>', start);
+    if (startEnd == std::string::npos || startEnd > close) return {};
+    return saved.substr(0, startEnd + 1) + saved.substr(close);
+}
+
 // A worksheet without its rows, saved once, so that each sheet writer parses
 // a few hundred bytes instead of copying and then deleting every row.
 void IndexWorksheet(TTemplatePart& part) {
@@ -64,6 +85,14 @@ void IndexWorksheet(TTemplatePart& part) {
         const int number = ParseRowNumber(row.attribute("r").value());
         if (number > 0) part.Rows.emplace(number, row);
     }
+    if (!part.SheetData.first_child()) {
+        part.WithoutRows = part.Unchanged;
+        return;
+    }
+    // Cutting the saved text costs a search; copying the document to empty
+    // it cost as much as parsing it.
+    part.WithoutRows = CutOutRows(part.Unchanged, part.SheetData.name());
+    if (!part.WithoutRows.empty()) return;
     pugi::xml_document empty;
     empty.reset(part.Document);
     pugi::xml_node data = ChildByLocalName(empty.document_element(), "sheetData");
