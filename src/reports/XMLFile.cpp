@@ -95,6 +95,8 @@ std::shared_ptr<const TTemplatePart> TXMLFile::LoadSharedTemplatePart() {
         TemplateDefect("cannot be read: " + std::string(part->Result.description()) + " at offset " +
                        std::to_string(part->Result.offset) + ".");
     if (!part->Document.document_element()) TemplateDefect("has no root element.");
+    FLoaded = part;
+    FLoadedName = Filename;
     return part;
 }
 
@@ -114,7 +116,8 @@ void TXMLFile::LoadTemplatePart() {
 void TXMLFile::WriteFile() {
     if (NewRootDirectory.empty() || Filename.empty()) return;
     Filename = WithLeadingSeparator(Filename);
-    if (!TemplatePart(ReportTemplate, Filename, true)) return;
+    const bool loaded = FLoaded && FLoadedName == Filename;
+    if (!loaded && !TemplatePart(ReportTemplate, Filename, true)) return;
     Save(Filename);
 }
 

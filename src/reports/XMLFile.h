@@ -74,6 +74,12 @@ protected:
     pugi::xml_document FXMLDoc;
     pugi::xml_node FRootNode;
     TPackageParts* FPackage = nullptr;
+
+private:
+    // The template part last loaded, and for which name: saving that part
+    // needs no second look at its file.
+    std::shared_ptr<const TTemplatePart> FLoaded;
+    std::string FLoadedName;
 };
 
 // Compares an element's name without its namespace prefix ("xdr:row" is a
