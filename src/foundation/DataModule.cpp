@@ -226,6 +226,10 @@ void TDataMod::Close() {
 // definitions, so the two never disagree about columns. The check and the
 // creation share one write transaction: batch workers open at once.
 void TDataMod::PrepareUserData() {
+    // Once the tables exist, as at every open but the first, a look without
+    // a write lock is enough: batch workers then open without waiting on
+    // each other.
+    if (!TableIn(FBConnection, "main", "Baseline").empty()) return;
     Exec(FBConnection, "BEGIN IMMEDIATE");
     int moved = 0;
     try {
