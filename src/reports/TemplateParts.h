@@ -13,17 +13,18 @@ namespace velta {
 
 class TTemplatePart {
 public:
-    std::string Bytes;  // the file as stored
+    std::string Bytes;  // parts that are not XML: the file as stored
 
     // XML parts only. Nothing here changes once the part is shared, so any
     // number of threads may read the document at once.
     bool IsXml = false;
-    pugi::xml_parse_result Result;  // how the parse went; a failed one leaves Document empty
-    pugi::xml_document Document;
-    std::string Unchanged;  // the document as an unedited part is saved
+    pugi::xml_parse_result Result;  // how the parse went
+    bool HasRoot = false;           // the parse found a root element
+    std::string Unchanged;          // the document as an unedited part is saved
     // Worksheets: the document with no rows in its sheetData, what a sheet
     // writer starts from, and the template rows by number (the first of a
-    // number wins), inside Document.
+    // number wins), inside Document. Other parts keep no Document.
+    pugi::xml_document Document;
     std::string WithoutRows;
     pugi::xml_node SheetData;
     std::unordered_map<int, pugi::xml_node> Rows;

@@ -94,7 +94,7 @@ std::shared_ptr<const TTemplatePart> TXMLFile::LoadSharedTemplatePart() {
     if (!part->Result)
         TemplateDefect("cannot be read: " + std::string(part->Result.description()) + " at offset " +
                        std::to_string(part->Result.offset) + ".");
-    if (!part->Document.document_element()) TemplateDefect("has no root element.");
+    if (!part->HasRoot) TemplateDefect("has no root element.");
     FLoaded = part;
     FLoadedName = Filename;
     return part;
