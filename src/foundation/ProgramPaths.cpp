@@ -149,12 +149,21 @@ void AppendToFile(int fd, const std::string& content, const fs::path& file) {
     if (!WriteAll(fd, content)) throw EInOutError("Cannot write file " + file.string() + ": " + std::strerror(errno));
 }
 
-void WriteFileAtomically(const fs::path& target, const std::string& content) {
+void SyncFileSystemOf(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw EInOutError("Cannot open the folder " + folder.string() + ": " + std::strerror(errno));
+    const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) throw EInOutError("Cannot flush the files in " + folder.string() + ": " + std::strerror(error));
+}
+
+void WriteFileAtomically(const fs::path& target, const std::string& content, TFlush flush) {
     fs::path temp;
     const int fd = CreateTemporaryBeside(target, temp);
     if (fd < 0) throw EInOutError("Cannot create a file beside " + target.string() + ": " + std::strerror(errno));
     // A full disk shows in write, sync or close; the target is left alone then.
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, content) && (flush == TFlush::ByCaller || ::fsync(fd) == 0);
     const int error = errno;
     const bool closed = ::close(fd) == 0;
     std::error_code ec;
@@ -169,7 +178,7 @@ void WriteFileAtomically(const fs::path& target, const std::string& content) {
         throw EInOutError("Cannot replace file " + target.string() + ": " + ec.message());
     }
     // Without this the rename itself may not survive a power cut.
-    SyncFolder(FolderOf(target));
+    if (flush == TFlush::Now) SyncFolder(FolderOf(target));
 }
 
 void CommitFileAtomically(const fs::path& finished, const fs::path& target) {

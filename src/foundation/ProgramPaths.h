@@ -17,12 +17,19 @@ std::filesystem::path WritableFolder();
 // Moves the writable files elsewhere for the whole process (tests running
 // side by side must not share one lastpath.txt); an empty path undoes it.
 void SetWritableFolder(const std::filesystem::path& folder);
+// When a replaced file reaches the disk: at once, or when the caller flushes
+// the whole file system (SyncFileSystemOf), as a batch does once for a group
+// of workbooks rather than twice for each.
+enum class TFlush { Now, ByCaller };
 // The one way the programs replace a file: written to a new file beside the
 // target, flushed to the disk, renamed over the target, and the folder's entry
 // flushed too, so that a crash or a power cut leaves the old file or the new
 // one, never a part. On any failure the target is untouched, the temporary
-// file is removed and the EInOutError names the target.
-void WriteFileAtomically(const std::filesystem::path& target, const std::string& content);
+// file is removed and the EInOutError names the target. With
+// TFlush::ByCaller nothing is flushed: readers still see the old file or the
+// new one, but only after the caller's flush does a power cut spare it.
+void WriteFileAtomically(const std::filesystem::path& target, const std::string& content,
+                         TFlush flush = TFlush::Now);
 // The same last steps for a file written elsewhere in the target's folder
 // (one that grows as work finishes): flushed, renamed over the target, the
 // folder flushed. The finished file stays where it was when this fails.
@@ -32,6 +39,9 @@ void CommitFileAtomically(const std::filesystem::path& finished, const std::file
 void AppendToFile(int fd, const std::string& content, const std::filesystem::path& file);
 // Flushes a folder's entries (a rename or a new file in it) to the disk.
 void SyncFolder(const std::filesystem::path& folder);
+// Flushes everything written to the file system that holds the folder: the
+// files and the folder entries of every TFlush::ByCaller write before it.
+void SyncFileSystemOf(const std::filesystem::path& folder);
 // Removes the temporary files WriteFileAtomically left in a folder when its
 // process was killed mid-write (their process no longer runs); returns how
 // many. Other files, however named, are left alone.

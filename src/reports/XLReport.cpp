@@ -14,6 +14,7 @@ bool TXLReport::WritePackage(const IReportContent* content) const {
     xlsFile.FReportTemplate = FReportTemplate;
     xlsFile.FNewRootDirectory = FReportDirectory;
     xlsFile.FContent = content;
+    xlsFile.FFlush = FFlush;
     return xlsFile.WriteReport();
 }
 

@@ -289,7 +289,7 @@ bool TxlsFile::ZipPackage() {
     const fs::path target = FileInFolder(FFinalRepDir, FRunName, ".xlsx");
     for (;;) {
         try {
-            WriteFileAtomically(target, workbook);
+            WriteFileAtomically(target, workbook, FFlush);
             return true;
         } catch (const EInOutError&) {
             const std::string question = "The file " + target.string() +

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ProgramPaths.h"
 #include "reports/ContentTypesXML.h"
 #include "reports/SharedStringsXML.h"
 #include "reports/SheetXML.h"
@@ -41,6 +42,7 @@ public:
     std::string FRunName;           // the workbook's name without extension
     std::string FReportTemplate;
     const IReportContent* FContent = nullptr;
+    TFlush FFlush = TFlush::Now;  // when the workbook reaches the disk
 
     // The whole run. True when the workbook is in place; false when the
     // planner gave up replacing it. Errors leave any earlier workbook as it

@@ -19,9 +19,10 @@ std::unique_ptr<TCAnalysis> LoadAnalysisFile(const std::filesystem::path& path) 
 }
 
 std::filesystem::path WriteWorkbook(TCAnalysis& analysis, const std::filesystem::path& folder,
-                                    const std::string& name) {
+                                    const std::string& name, TFlush flush) {
     const std::filesystem::path workbook = FileInFolder(folder, name, ".xlsx");
     TXLReport report;
+    report.FFlush = flush;
     // False only when the old workbook could not be replaced and nobody was
     // there to say "Retry".
     if (!report.MakeReport(analysis, folder.string(), name))

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ProgramPaths.h"
+
 namespace velta {
 class TCAnalysis;
 }
@@ -20,6 +22,6 @@ std::unique_ptr<TCAnalysis> LoadAnalysisFile(const std::filesystem::path& path);
 
 // Writes folder/name.xlsx from a run analysis; returns the path.
 std::filesystem::path WriteWorkbook(TCAnalysis& analysis, const std::filesystem::path& folder,
-                                    const std::string& name);
+                                    const std::string& name, TFlush flush = TFlush::Now);
 
 }  // namespace velta::cli

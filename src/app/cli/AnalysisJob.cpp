@@ -55,14 +55,14 @@ void RestorePageResults(TCAnalysis& a) {
 // draws; the writer takes it from <folder>/<name>.jpeg. The picture is only
 // a carrier into the workbook here, so it does not stay behind.
 std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::filesystem::path& folder,
-                                           const std::string& name) {
-    if (analysis.ScenarioType() != stHazardousGas) return WriteWorkbook(analysis, folder, name);
+                                           const std::string& name, TFlush flush) {
+    if (analysis.ScenarioType() != stHazardousGas) return WriteWorkbook(analysis, folder, name, flush);
     if (!SaveAnalysisPlumeMap(analysis, folder.string(), name, DrawPlumeJpegInModule))
         Ui().ShowMessage(TMessageKind::Warning, "The release address could not be placed on the map; the workbook "
                                                 "shows no plume map.");
     const std::filesystem::path picture = folder / PlumePictureFileName(name);
     try {
-        const auto workbook = WriteWorkbook(analysis, folder, name);
+        const auto workbook = WriteWorkbook(analysis, folder, name, flush);
         std::filesystem::remove(picture);
         return workbook;
     } catch (...) {
@@ -78,9 +78,9 @@ std::filesystem::path WriteRunWorkbook(TCAnalysis& analysis, const std::filesyst
                                        const TJobOptions& options) {
     const std::string name =
         options.WorkbookName.empty() ? RemoveAnalysisExtension(analysis.Name()) : options.WorkbookName;
-    if (options.StagingFolder.empty()) return WriteWorkbookWithMap(analysis, folder, name);
+    if (options.StagingFolder.empty()) return WriteWorkbookWithMap(analysis, folder, name, options.FlushWorkbook);
     std::filesystem::create_directories(options.StagingFolder);
-    const auto staged = WriteWorkbookWithMap(analysis, options.StagingFolder, name);
+    const auto staged = WriteWorkbookWithMap(analysis, options.StagingFolder, name, options.FlushWorkbook);
     const std::filesystem::path workbook = folder / staged.filename();
     std::filesystem::rename(staged, workbook);
     return workbook;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JsonFields.h"
+#include "foundation/ProgramPaths.h"
 
 namespace velta {
 class TCAnalysis;
@@ -30,6 +31,9 @@ struct TJobOptions {
     // output folder each write into a staging folder of their own instead,
     // and the finished workbook is moved out of it.
     std::filesystem::path StagingFolder;
+    // When the workbook reaches the disk: a batch flushes its workbooks in
+    // groups, before their records are written.
+    TFlush FlushWorkbook = TFlush::Now;
 };
 
 struct TJobResult {
