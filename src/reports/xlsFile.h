@@ -56,9 +56,9 @@ public:
 
     static constexpr const char* WorkFolderPrefix = ".velta-work-";
     // Chosen by measurement (BM_ZipPackageLevel in bench/WorkbookBench.cpp):
-    // level 1 took about half the time of level 6 through libzip and about
-    // four fifths through our own writer, for an archive 4 % larger (53.2 KB
-    // against 51.1 KB), not worth a slower batch.
+    // with libdeflate, level 1 took 0.23 ms for the template's parts against
+    // 0.62 ms at level 6, for an archive 2 % larger (52.1 KB against
+    // 51.0 KB), not worth a slower batch.
     static constexpr int kCompressionLevel = 1;
 
 private:
