@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/ReferenceValues.h"
 #include "foundation/UserInterface.h"
 #include "foundation/PriceYear.h"
 #include "foundation/dUtils.h"
@@ -46,6 +47,18 @@ void TUtilityDefaultsData::GetValues(TSystemType SystemType) {
         return;
     }
 
+    RequireReferenceValues(
+        row, "UtilityDefaults",
+        {"AveragePopulationRetail", "AveragePopulationWholesale", "ConnectionsResidential", "ConnectionsNonResidential",
+         "ConnectionsWholesale", "LengthDistributionSystem", "MGDResidential", "MGDNonResidential", "MGDWholesale",
+         "OperatingRevenuesResidential", "OperatingRevenuesNonResidential", "OperatingRevenuesWholesale",
+         "IncomeNonOperating", "IncomeMiscellaneous", "HouseholdWaterCost", "ExpensesGeneralOperations",
+         "ExpensesDepreciation", "ExpensesInterest", "ExpensesIncomeTaxes", "Managers", "Operators", "Administrative",
+         "Contractors"},
+        std::string(PrivatePublic == otPrivate ? "private" : "public") + " utilities serving " +
+            std::to_string(row.AsInteger("PopulationServedLowerBound")) + " to " +
+            std::to_string(row.AsInteger("PopulationServedUpperBound")),
+        "the utility's default figures");
     AveragePopulationRetail = row.AsInteger("AveragePopulationRetail");
     AveragePopulationWholesale = row.AsInteger("AveragePopulationWholesale");
     const double fR = ScaleFactor(PopulationServedRetail, AveragePopulationRetail);

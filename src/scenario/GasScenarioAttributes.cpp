@@ -1,6 +1,7 @@
 #include "scenario/GasScenarioAttributes.h"
 
 #include "foundation/Exceptions.h"
+#include "foundation/ReferenceValues.h"
 #include "foundation/dDefTypes.h"
 
 namespace velta {
@@ -24,6 +25,12 @@ void TGasScenarioAttributes::GetValues(int TypeOfGas, int TypeOfContainer, int T
          {"TypeOfDamage", TypeOfDamage},
          {"TempC", TempC}});
     if (q.Eof()) throw Exception("GasScenarioAttributes row not found in lookup table.");
+    RequireReferenceValues(q, "GasScenarioAttributes",
+                           {"ReleasePhase", "ReleaseHeight", "ReleaseDuration", "SustainedReleaseRate",
+                            "TotalAmountReleased", "ComputedReleaseRate"},
+                           "gas " + std::to_string(TypeOfGas) + ", container " + std::to_string(TypeOfContainer) +
+                               ", damage " + std::to_string(TypeOfDamage) + ", " + std::to_string(TempC) + " C",
+                           "the gas release");
     ReleasePhase = q.AsInteger("ReleasePhase");
     ReleaseHeight = static_cast<float>(q.AsInteger("ReleaseHeight"));
     ReleaseDuration = q.AsInteger("ReleaseDuration");

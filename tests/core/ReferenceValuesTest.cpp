@@ -7,6 +7,7 @@
 #include "FixtureDatabase.h"
 #include "TempFolder.h"
 #include "baseline/StatesData.h"
+#include "baseline/UtilityDefaults.h"
 #include "engine/CAnalysis.h"
 #include "engine/EconomicAnalysis.h"
 #include "engine/HumanHealthAnalysis.h"
@@ -17,6 +18,7 @@
 #include "scenario/CoastalBeachesData.h"
 #include "scenario/CryptoData.h"
 #include "scenario/EColiData.h"
+#include "scenario/GasScenarioAttributes.h"
 #include "scenario/ReachData.h"
 
 using namespace velta;
@@ -24,8 +26,9 @@ using namespace velta;
 namespace {
 
 // One row for every lookup a run makes besides the economic tables' own: a
-// plant with its receiving waters, a gas footprint, an asset's cost function
-// and a state of two counties.
+// plant with its receiving waters, a gas release and its footprint (for the
+// scenario numbered 0 too, a genuine number), an asset's cost function, the
+// defaults of a small utility and a state of two counties.
 const char* kRows = R"sql(
 INSERT INTO States VALUES ('Virginia','VA','51',0.1);
 INSERT INTO CountyPopDensity2017 VALUES (51,1,'A',1,10000,10), (51,3,'B',1,5000,10);
@@ -34,7 +37,10 @@ INSERT INTO StateEconomicData VALUES ('51','Virginia','111','Crops',365,1.8,0.5,
 INSERT INTO EconomicLossFactorData VALUES ('111',1,'Crops','Farming',0.4,0.2,0.1,0.3);
 INSERT INTO ScenarioIDDefinition VALUES (0, 2, 0, 0, 0, 7);
 INSERT INTO Zipcodes VALUES ('10001', '36', '061', 'NY', 'New York', 40.75, -73.99);
-INSERT INTO GasPlumeData VALUES ('36061', 7, 0.4, 1.5, 2.0, 0.2, 0.8, 0.5, 0.1, 0.3, 0.1, 22.5, 3, 50, 4, 0.1);
+INSERT INTO GasPlumeData VALUES ('36061', 7, 0.4, 1.5, 2.0, 0.2, 0.8, 0.5, 0.1, 0.3, 0.1, 22.5, 3, 50, 4, 0.1),
+  ('36061', 0, 0.4, 1.5, 2.0, 0.2, 0.8, 0.5, 0.1, 0.3, 0.1, 22.5, 3, 50, 4, 0.1);
+INSERT INTO UtilityDefaults VALUES (0, 25, 100, 50, 0, 19, 2, 0, 1, 0.0035, 0.00122, 0.0, 15321.6, 2325.05, 0.0,
+  529.4, 264.7, 806.4, 11999.72, 2470.53, 1235.27, 882.33, 41.04, 22.05, 17.68, 62.0);
 INSERT INTO GasScenarioAttributes VALUES (0, 2, 0, 22, 1, 3, 60, 10, 600, 12);
 INSERT INTO InfrastructureCost VALUES (0, 'Pumping', 'Pump station', 1000, 'MGD', 'UnitCost', '', 1, 2, 3, 4, 5, 2010);
 INSERT INTO REACHES VALUES ('IL0000001', 3, 12000, 45.5);
@@ -55,6 +61,13 @@ void RunHealth() {
     gas.PopulationDensity = 1000;
     a.Baseline().Zipcode = "10001";
     THumanHealthAnalysis health(a);
+}
+
+void ReadDefaults() {
+    TUtilityDefaultsData defaults;
+    defaults.PrivatePublic = otPrivate;
+    defaults.PopulationServedRetail = 50;
+    defaults.GetValues(sttDrinkingWater);
 }
 
 void PriceAsset() {
@@ -81,6 +94,7 @@ TEST(ReferenceValues, EveryLookupOfARunRefusesEmptyValuesButKeepsZeros) {
         std::function<void()> Lookup;
         const char* Row;     // as the message names it
         const char* Result;  // what cannot be computed
+        bool Nullable = true;  // false: the schema refuses a NULL already
     };
     const TCase cases[] = {
         {"REACHES", "CCount", "1", [] { TReachData().GetValues("IL0000001"); }, "permit IL0000001",
@@ -100,6 +114,13 @@ TEST(ReferenceValues, EveryLookupOfARunRefusesEmptyValuesButKeepsZeros) {
         {"States", "FishingProbability", "1", [] { TStatesData().GetFishingProb("VA"); }, "state VA",
          "the plant's downstream effects"},
         {"GasPlumeData", "A2_Area", "1", RunHealth, "county FIPS 36061, scenario 7", "the gas release's health effects"},
+        {"ScenarioIDDefinition", "ScenarioID", "1", RunHealth,
+         "gas 0, source 2, damage 0, roughness 0, location 0", "the gas release's health effects", false},
+        {"GasScenarioAttributes", "TotalAmountReleased", "1",
+         [] { TGasScenarioAttributes().GetValues(0, 2, 0, 22); }, "gas 0, container 2, damage 0, 22 C",
+         "the gas release"},
+        {"UtilityDefaults", "Managers", "1", ReadDefaults, "private utilities serving 25 to 100",
+         "the utility's default figures"},
         {"InfrastructureCost", "C1", "1", PriceAsset, "asset class Pumping, type Pump station",
          "the asset's infrastructure cost"},
         {"CountyPopDensity2017", "POPULATION_2017", "CNTY_FIPS = 3", [] { TEconomicRunData("51"); },
@@ -107,6 +128,7 @@ TEST(ReferenceValues, EveryLookupOfARunRefusesEmptyValuesButKeepsZeros) {
     };
     for (const TCase& c : cases) {
         for (const char* value : {"NULL", "''", "'n/a'", "0"}) {
+            if (!c.Nullable && std::string(value) == "NULL") continue;
             SCOPED_TRACE(std::string(c.Table) + "." + c.Column + " = " + value);
             test::TFixtureDatabase db{kRows};
             db.Execute(std::string("UPDATE ") + c.Table + " SET " + c.Column + " = " + value + " WHERE " + c.Where);
