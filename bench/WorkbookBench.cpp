@@ -74,6 +74,9 @@ void BM_WriteAnalysisReport(benchmark::State& state) {
     velta::TXLReport report;
     report.FReportTemplate = (runtime / "XLTemplate").string();
     for (auto _ : state) {
+        // As a job of the command line writes it: inside the job's one read
+        // transaction, not one per query.
+        const velta::TReadTransaction snapshot;
         benchmark::DoNotOptimize(report.MakeReport(analysis, out.Path().string(), analysis.Name()));
         ui.ProgressLog.clear();
     }
