@@ -334,9 +334,9 @@ void PrintResultsTable(const std::vector<TJobResult>& results, std::ostream& out
 namespace {
 
 // The analyses run on a few threads; what is kept of each is its record until
-// every earlier one is written, and the inputs taken never run further ahead
-// of the written records than a few per worker, so memory does not grow with
-// the size of the batch.
+// every earlier one is written (and its workbook flushed, a group at a time),
+// and the inputs taken never run further ahead of the written records than a
+// few per worker, so memory does not grow with the size of the batch.
 class TBatch {
 public:
     TBatch(const TContext& context, const std::vector<TBatchInput>& inputs, TJobOptions options, bool quiet,
@@ -350,6 +350,10 @@ public:
         std::vector<std::thread> workers;
         for (int i = 0; i < jobs; ++i) workers.emplace_back([this] { Work(); });
         for (auto& w : workers) w.join();
+        {
+            std::lock_guard lock(FMutex);
+            WriteRecords();
+        }
         if (!FWriteError.empty()) throw EInOutError(FWriteError);
         return FWritten == FInputs.size();
     }
@@ -422,19 +426,28 @@ private:
         }
         FWaiting.emplace(i, std::move(finished));
         for (auto next = FWaiting.find(FWritten); next != FWaiting.end(); next = FWaiting.find(FWritten)) {
-            if (FWriteError.empty()) {
-                try {
-                    FSummary.Append(next->second.Record);
-                    std::cout << next->second.TableRow << std::flush;
-                } catch (const std::exception& e) {
-                    FWriteError = e.what();
-                }
-            }
-            if (!FWriteError.empty()) break;
+            std::cout << next->second.TableRow << std::flush;
+            FUnwritten.push_back(std::move(next->second.Record));
             FWaiting.erase(next);
             ++FWritten;
         }
+        if (FUnwritten.size() >= (FOptions.FlushWorkbook == TFlush::ByCaller ? kFlushGroup : 1)) WriteRecords();
         FProgress.notify_all();
+    }
+
+    // The records in order, after one flush of the file system has put every
+    // workbook they stand for on the disk: a record in the summary always
+    // means a whole workbook, even after a power cut, at the cost of one
+    // flush a group rather than two a workbook. Under FMutex.
+    void WriteRecords() {
+        if (!FWriteError.empty() || FUnwritten.empty()) return;
+        try {
+            if (FOptions.FlushWorkbook == TFlush::ByCaller) SyncFileSystemOf(FOptions.OutDir);
+            for (const std::string& record : FUnwritten) FSummary.Append(record);
+        } catch (const std::exception& e) {
+            FWriteError = e.what();
+        }
+        FUnwritten.clear();
     }
 
     std::size_t FSkipped() const { return FSummary.Kept().size(); }
@@ -449,6 +462,8 @@ private:
     std::condition_variable FProgress;
     std::size_t FNext, FWritten, FWindow = 4, FRan = 0, FFailed = 0;
     std::map<std::size_t, TFinished> FWaiting;
+    static constexpr std::size_t kFlushGroup = 64;
+    std::vector<std::string> FUnwritten;  // records in order, waiting for their workbooks' flush
     std::string FWriteError;
 };
 
@@ -487,6 +502,7 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     TJobOptions options;
     options.OutDir = *out;
     options.Workbook = !args.Flag("no-workbook");
+    options.FlushWorkbook = TFlush::ByCaller;
     std::filesystem::create_directories(*out);
     const TOutputFolderLock outputLock(*out);
     const bool jsonLines = format == "jsonl";
