@@ -9,15 +9,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "AnalysisJob.h"
@@ -38,49 +40,105 @@ namespace velta::cli {
 
 namespace {
 
-// Held for the whole batch, one per input: plain strings, since a path
-// object keeps a parsed copy of every component and a batch of tens of
-// thousands would hold several times the names' size.
-struct TBatchInput {
-    std::string File;
-    std::string WorkbookName;  // unique within the batch
-};
-
-std::vector<std::string> CollectInputs(const std::vector<std::string>& words) {
-    std::vector<std::string> inputs;
-    for (const std::string& word : words) {
-        if (std::filesystem::is_directory(word)) {
-            // One folder's entries share its prefix, so ordering the whole
-            // names orders them by file name.
-            std::vector<std::string> found;
-            for (const auto& entry : std::filesystem::directory_iterator(word))
-                if (entry.is_regular_file() && (IsAnalysisFile(entry.path()) || IsDescription(entry.path())))
-                    found.push_back(entry.path().string());
-            std::sort(found.begin(), found.end());
-            for (std::string& f : found) inputs.push_back(std::move(f));
-        } else {
-            inputs.push_back(word);
+// The inputs of a batch, held for the whole batch in little more than the
+// bytes of their names: each folder's path once, every file name in one
+// buffer, and a number beside a workbook name only where two inputs would
+// otherwise share it. A batch of hundreds of thousands of inputs then stays
+// small; an input's whole path is made when it is run.
+class TBatchInputs {
+public:
+    explicit TBatchInputs(const std::vector<std::string>& words) {
+        for (const std::string& word : words) {
+            if (std::filesystem::is_directory(word)) {
+                const std::size_t first = FEntries.size();
+                const auto folder = static_cast<std::uint32_t>(FFolders.size());
+                FFolders.push_back(word);
+                for (const auto& entry : std::filesystem::directory_iterator(word))
+                    if (entry.is_regular_file() && (IsAnalysisFile(entry.path()) || IsDescription(entry.path())))
+                        Add(folder, entry.path().filename().string());
+                // One folder's inputs run in the order of their file names'
+                // bytes, the order of their whole paths.
+                std::sort(FEntries.begin() + static_cast<std::ptrdiff_t>(first), FEntries.end(),
+                          [this](const TEntry& a, const TEntry& b) {
+                              return std::strcmp(FNames.data() + a.Name, FNames.data() + b.Name) < 0;
+                          });
+            } else {
+                Add(kNoFolder, word);
+            }
         }
+        FNames.shrink_to_fit();
+        FEntries.shrink_to_fit();
     }
-    return inputs;
-}
 
-// Workbooks are named after their input files, so two inputs holding the same
-// analysis name do not overwrite each other; two inputs of the same file name
-// in different folders get the first free number, also past a file that is
-// itself called "x-2".
-std::vector<TBatchInput> NameWorkbooks(std::vector<std::string> files) {
-    std::vector<TBatchInput> inputs;
-    inputs.reserve(files.size());
-    std::set<std::string> taken;
-    for (std::string& file : files) {
-        const std::string stem = std::filesystem::path(file).stem().string();
-        std::string name = stem;
-        for (int n = 2; !taken.insert(name).second; ++n) name = stem + "-" + std::to_string(n);
-        inputs.push_back({std::move(file), std::move(name)});
+    std::size_t Size() const { return FEntries.size(); }
+
+    // The input's path as the planner gave it or as its folder's listing
+    // names it: the summary's Input column and the key --resume compares.
+    std::string File(std::size_t i) const {
+        const TEntry& e = FEntries[i];
+        if (e.Folder == kNoFolder) return std::string(Name(i));
+        return (std::filesystem::path(FFolders[e.Folder]) / Name(i)).string();
     }
-    return inputs;
-}
+
+    // Workbooks are named after their input files, so two inputs holding the
+    // same analysis name do not overwrite each other; two inputs of the same
+    // file name in different folders get the first free number, also past a
+    // file that is itself called "x-2". Only a batch that writes workbooks
+    // needs their names.
+    void NameWorkbooks() {
+        std::size_t capacity = 16;
+        while (capacity < 2 * Size()) capacity *= 2;
+        // The inputs named so far, found by the name each got.
+        std::vector<std::uint32_t> named(capacity, kNoFolder);
+        for (std::size_t i = 0; i < Size(); ++i) {
+            const std::string stem = Stem(i);
+            std::string name = stem;
+            for (std::uint32_t n = 2;; ++n) {
+                std::size_t slot = std::hash<std::string_view>{}(name) & (capacity - 1);
+                while (named[slot] != kNoFolder && WorkbookName(named[slot]) != name) slot = (slot + 1) & (capacity - 1);
+                if (named[slot] == kNoFolder) {
+                    named[slot] = static_cast<std::uint32_t>(i);
+                    break;
+                }
+                if (n == 2) FNumbered.push_back({static_cast<std::uint32_t>(i), n});
+                else FNumbered.back().second = n;
+                name = stem + "-" + std::to_string(n);
+            }
+        }
+        FNumbered.shrink_to_fit();
+    }
+
+    // Unique within the batch once NameWorkbooks has run.
+    std::string WorkbookName(std::size_t i) const {
+        const auto numbered = std::lower_bound(FNumbered.begin(), FNumbered.end(), i,
+                                               [](const auto& n, std::size_t input) { return n.first < input; });
+        if (numbered == FNumbered.end() || numbered->first != i) return Stem(i);
+        return Stem(i) + "-" + std::to_string(numbered->second);
+    }
+
+private:
+    // An input in a folder, or a file the planner named (kNoFolder): where
+    // its name starts in FNames.
+    struct TEntry {
+        std::uint32_t Folder;
+        std::uint32_t Name;
+    };
+    static constexpr std::uint32_t kNoFolder = UINT32_MAX;
+
+    void Add(std::uint32_t folder, const std::string& name) {
+        if (FNames.size() + name.size() >= kNoFolder || FEntries.size() >= kNoFolder)
+            throw Exception("A batch takes fewer inputs than these (their names are over 4 GB)");
+        FEntries.push_back({folder, static_cast<std::uint32_t>(FNames.size())});
+        FNames.append(name).push_back('\0');
+    }
+    std::string_view Name(std::size_t i) const { return FNames.data() + FEntries[i].Name; }
+    std::string Stem(std::size_t i) const { return std::filesystem::path(Name(i)).stem().string(); }
+
+    std::vector<std::string> FFolders;
+    std::string FNames;  // each name ends in a zero byte
+    std::vector<TEntry> FEntries;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> FNumbered;  // input, number; in input order
+};
 
 double Number(const json& results, const char* key, const char* inner = nullptr) {
     const json* v = &results;
@@ -339,7 +397,7 @@ namespace {
 // the size of the batch.
 class TBatch {
 public:
-    TBatch(const TContext& context, const std::vector<TBatchInput>& inputs, TJobOptions options, bool quiet,
+    TBatch(const TContext& context, const TBatchInputs& inputs, TJobOptions options, bool quiet,
            TSummaryFile& summary, bool jsonLines, std::size_t first)
         : FContext(context), FInputs(inputs), FOptions(std::move(options)), FQuiet(quiet),
           FSummary(summary), FJsonLines(jsonLines), FNext(first), FWritten(first) {}
@@ -351,7 +409,7 @@ public:
         for (int i = 0; i < jobs; ++i) workers.emplace_back([this] { Work(); });
         for (auto& w : workers) w.join();
         if (!FWriteError.empty()) throw EInOutError(FWriteError);
-        return FWritten == FInputs.size();
+        return FWritten == FInputs.Size();
     }
     std::size_t FailedCount() const { return FFailed; }
     std::size_t Ran() const { return FRan; }
@@ -361,7 +419,7 @@ private:
     std::optional<std::size_t> Take() {
         std::unique_lock lock(FMutex);
         for (;;) {
-            if (FNext >= FInputs.size() || TStopSignals::Requested() || !FWriteError.empty()) return std::nullopt;
+            if (FNext >= FInputs.Size() || TStopSignals::Requested() || !FWriteError.empty()) return std::nullopt;
             if (FNext < FWritten + FWindow) return FNext++;
             // The signal handler cannot wake us; look again shortly.
             FProgress.wait_for(lock, std::chrono::milliseconds(100));
@@ -380,21 +438,21 @@ private:
         }
         TDataModScope databaseScope(*database);
         while (auto i = Take()) {
-            const TBatchInput& input = FInputs[*i];
-            TCliInterface port(std::cerr, std::filesystem::path(input.File).filename().string() + ": ", FQuiet);
+            const std::string file = FInputs.File(*i);
+            TCliInterface port(std::cerr, std::filesystem::path(file).filename().string() + ": ", FQuiet);
             TUiScope portScope(port);
             TJobOptions options = FOptions;
-            options.WorkbookName = input.WorkbookName;
+            if (options.Workbook) options.WorkbookName = FInputs.WorkbookName(*i);
             // The workbook replaces its file in one step, so it is written
             // straight into the output folder: a stopped batch leaves no
             // folder of its own behind.
-            Finish(*i, RunJob(input.File, options, port));
+            Finish(*i, RunJob(file, options, port));
         }
     }
 
     TJobResult Failed(std::size_t i, const std::string& message) const {
         TJobResult r;
-        r.Input = FInputs[i].File;
+        r.Input = FInputs.File(i);
         r.Message = message;
         return r;
     }
@@ -415,10 +473,10 @@ private:
         if (!result.Ok) ++FFailed;
         {
             std::lock_guard output(OutputMutex());
-            if (!result.Ok) std::cerr << FInputs[i].File << ": " << result.Message << '\n';
+            if (!result.Ok) std::cerr << result.Input << ": " << result.Message << '\n';
             if (!FQuiet)
-                std::cerr << "[" << FRan + FSkipped() << "/" << FInputs.size() << "] " << FFailed << " failed  "
-                          << std::filesystem::path(FInputs[i].File).filename().string() << '\n';
+                std::cerr << "[" << FRan + FSkipped() << "/" << FInputs.Size() << "] " << FFailed << " failed  "
+                          << std::filesystem::path(result.Input).filename().string() << '\n';
         }
         FWaiting.emplace(i, std::move(finished));
         for (auto next = FWaiting.find(FWritten); next != FWaiting.end(); next = FWaiting.find(FWritten)) {
@@ -440,7 +498,7 @@ private:
     std::size_t FSkipped() const { return FSummary.Kept().size(); }
 
     const TContext& FContext;
-    const std::vector<TBatchInput>& FInputs;  // the caller's, alive for the whole batch
+    const TBatchInputs& FInputs;  // the caller's, alive for the whole batch
     TJobOptions FOptions;
     bool FQuiet;
     TSummaryFile& FSummary;
@@ -454,14 +512,14 @@ private:
 
 // How many of the inputs, from the first, an earlier batch finished; its
 // records must be those inputs in the same order.
-std::size_t FinishedBefore(const std::vector<TBatchInput>& inputs, const std::vector<TSummaryRecord>& kept,
+std::size_t FinishedBefore(const TBatchInputs& inputs, const std::vector<TSummaryRecord>& kept,
                            const std::filesystem::path& partial) {
-    if (kept.size() > inputs.size())
+    if (kept.size() > inputs.Size())
         throw Exception("--resume: " + partial.string() + " has more records than there are inputs");
     for (std::size_t i = 0; i < kept.size(); ++i)
-        if (kept[i].Input != inputs[i].File)
+        if (const std::string file = inputs.File(i); kept[i].Input != file)
             throw Exception("--resume: record " + std::to_string(i + 1) + " of " + partial.string() + " is for " +
-                            kept[i].Input + ", not for " + inputs[i].File +
+                            kept[i].Input + ", not for " + file +
                             "; resume with the inputs of the batch that wrote it");
     return kept.size();
 }
@@ -481,8 +539,8 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
         if (!TryParseInteger(*text, n) || n < 1 || n > 256) throw EUsage("--jobs needs a whole number from 1 to 256");
         jobs = n;
     }
-    std::vector<std::string> files = CollectInputs(args.Positional());
-    if (files.empty()) throw EUsage("no .kda or .json inputs found");
+    TBatchInputs inputs(args.Positional());
+    if (inputs.Size() == 0) throw EUsage("no .kda or .json inputs found");
 
     TJobOptions options;
     options.OutDir = *out;
@@ -493,7 +551,7 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     const bool quiet = args.Flag("quiet");
     const std::filesystem::path summaryFile = std::filesystem::path(*out) / ("summary." + format);
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<TBatchInput> inputs = NameWorkbooks(std::move(files));
+    if (options.Workbook) inputs.NameWorkbooks();
     // A batch killed outright may have left a workbook half-written under a
     // temporary name; its rows were never written, so it is run again.
     if (args.Flag("resume")) RemoveAbandonedTemporaries(*out);
@@ -505,13 +563,13 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     if (!quiet) PrintResultsTableHeader(std::cout);
     TStopSignals stopSignals;
     TBatch batch(context, inputs, options, quiet, summary, jsonLines, kept);
-    const bool complete = batch.Run(static_cast<int>(std::min<std::size_t>(jobs, inputs.size() - kept)));
+    const bool complete = batch.Run(static_cast<int>(std::min<std::size_t>(jobs, inputs.Size() - kept)));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t failed = keptFailed + batch.FailedCount();
     if (!complete) {
         summary.Sync();
         std::lock_guard output(OutputMutex());
-        std::cerr << "velta-cli: stopped after " << kept + batch.Ran() << " of " << inputs.size()
+        std::cerr << "velta-cli: stopped after " << kept + batch.Ran() << " of " << inputs.Size()
                   << " analyses; the finished ones are in " << summary.Partial().string()
                   << "; run the same batch with --resume to finish it\n";
         return kExitFailure;
@@ -519,7 +577,7 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     summary.Commit();
     // Quiet: the failures were reported as they happened; nothing else.
     if (quiet) return failed ? kExitFailure : kExitOk;
-    std::cout << inputs.size() << " analyses";
+    std::cout << inputs.Size() << " analyses";
     if (kept) std::cout << " (" << kept << " from the earlier run)";
     std::cout << ", " << failed << " failed, " << FormatTwoDecimals(seconds) << " s ("
               << FormatOneDecimal(batch.Ran() / std::max(seconds, 1e-9)) << " per second); summary in "
