@@ -89,14 +89,15 @@ public:
         std::size_t capacity = 16;
         while (capacity < 2 * Size()) capacity *= 2;
         // The inputs named so far, found by the name each got.
-        std::vector<std::uint32_t> named(capacity, kNoFolder);
+        constexpr std::uint32_t kFree = UINT32_MAX;
+        std::vector<std::uint32_t> named(capacity, kFree);
         for (std::size_t i = 0; i < Size(); ++i) {
             const std::string stem = Stem(i);
             std::string name = stem;
             for (std::uint32_t n = 2;; ++n) {
                 std::size_t slot = std::hash<std::string_view>{}(name) & (capacity - 1);
-                while (named[slot] != kNoFolder && WorkbookName(named[slot]) != name) slot = (slot + 1) & (capacity - 1);
-                if (named[slot] == kNoFolder) {
+                while (named[slot] != kFree && WorkbookName(named[slot]) != name) slot = (slot + 1) & (capacity - 1);
+                if (named[slot] == kFree) {
                     named[slot] = static_cast<std::uint32_t>(i);
                     break;
                 }
@@ -219,53 +220,76 @@ std::string SummaryLine(const TJobResult& r, bool jsonLines) {
     return line + "\r\n";
 }
 
-// The records of a summary written earlier, each with the byte offset just
-// past it; a record cut short by a stop (no line end yet) is left out.
+// A record of a summary written earlier, with the byte offset just past it.
 struct TSummaryRecord {
     std::string Input;
     bool Ok = false;
     std::size_t End = 0;
 };
 
-std::vector<TSummaryRecord> ReadSummaryRecords(const std::string& text, bool jsonLines,
-                                               const std::filesystem::path& file) {
-    std::vector<TSummaryRecord> records;
-    const std::string header = SummaryHeader(jsonLines);
-    if (text.compare(0, header.size(), header) != 0)
-        throw Exception(file.string() + " is not a summary of this program (its first line differs)");
-    std::size_t begin = header.size();
-    bool quoted = false;
-    for (std::size_t i = begin; i < text.size(); ++i) {
-        if (!jsonLines && text[i] == '"') quoted = !quoted;
-        if (quoted || text[i] != '\n') continue;
-        const std::string record = text.substr(begin, i + 1 - begin);
-        TSummaryRecord r;
-        r.End = i + 1;
-        if (jsonLines) {
-            const json row = json::parse(record, nullptr, false);
-            if (!row.is_object() || !row.contains("Input") || !row["Input"].is_string())
-                throw Exception(file.string() + ": a record without its input: " + record);
-            r.Input = row["Input"].get<std::string>();
-            r.Ok = row.value("Status", "") == "ok";
-        } else {
-            const std::vector<TCsvRecord> parsed = ParseCsv(record);
-            if (parsed.size() != 1 || parsed[0].Fields.size() < 6)
-                throw Exception(file.string() + ": a record without its input: " + record);
-            r.Input = parsed[0].Fields[0];
-            r.Ok = parsed[0].Fields[5] == "ok";
-        }
-        records.push_back(std::move(r));
-        begin = i + 1;
+TSummaryRecord ParseSummaryRecord(const std::string& record, std::size_t end, bool jsonLines,
+                                  const std::filesystem::path& file) {
+    TSummaryRecord r;
+    r.End = end;
+    if (jsonLines) {
+        const json row = json::parse(record, nullptr, false);
+        if (!row.is_object() || !row.contains("Input") || !row["Input"].is_string())
+            throw Exception(file.string() + ": a record without its input: " + record);
+        r.Input = row["Input"].get<std::string>();
+        r.Ok = row.value("Status", "") == "ok";
+    } else {
+        const std::vector<TCsvRecord> parsed = ParseCsv(record);
+        if (parsed.size() != 1 || parsed[0].Fields.size() < 6)
+            throw Exception(file.string() + ": a record without its input: " + record);
+        r.Input = parsed[0].Fields[0];
+        r.Ok = parsed[0].Fields[5] == "ok";
     }
-    return records;
+    return r;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& file) {
+// Hands each record of a summary written earlier to `take`, in order, one
+// at a time: resuming a large batch holds one record, not the whole file. A
+// record cut short by a stop (no line end yet) is left out. False when the
+// file ends inside its first line: a batch stopped that early left nothing.
+bool ReadSummaryRecords(const std::filesystem::path& file, bool jsonLines,
+                        const std::function<void(const TSummaryRecord&)>& take) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw EInOutError("Cannot read file " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string header = SummaryHeader(jsonLines);
+    std::string first(header.size(), '\0');
+    in.read(first.data(), static_cast<std::streamsize>(first.size()));
+    first.resize(static_cast<std::size_t>(in.gcount()));
+    if (first != header) {
+        if (header.compare(0, first.size(), first) == 0) return false;
+        throw Exception(file.string() + " is not a summary of this program (its first line differs)");
+    }
+    std::string buffer(1 << 16, '\0'), record;
+    std::size_t offset = header.size();
+    bool quoted = false;
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+        const auto count = static_cast<std::size_t>(in.gcount());
+        for (std::size_t k = 0; k < count; ++k) {
+            const char c = buffer[k];
+            record.push_back(c);
+            ++offset;
+            if (!jsonLines && c == '"') quoted = !quoted;
+            if (quoted || c != '\n') continue;
+            take(ParseSummaryRecord(record, offset, jsonLines, file));
+            record.clear();
+        }
+    }
+    if (in.bad()) throw EInOutError("Cannot read file " + file.string());
+    return true;
+}
+
+// An earlier batch's records must be this batch's first inputs, in order.
+void CheckFinishedBefore(const TBatchInputs& inputs, std::size_t i, const std::string& input,
+                         const std::filesystem::path& partial) {
+    if (i >= inputs.Size())
+        throw Exception("--resume: " + partial.string() + " has more records than there are inputs");
+    if (const std::string file = inputs.File(i); input != file)
+        throw Exception("--resume: record " + std::to_string(i + 1) + " of " + partial.string() + " is for " + input +
+                        ", not for " + file + "; resume with the inputs of the batch that wrote it");
 }
 
 // The summary as it grows: records are written in input order as soon as
@@ -275,24 +299,25 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
 // finished records there for --resume.
 class TSummaryFile {
 public:
-    TSummaryFile(std::filesystem::path target, bool jsonLines, bool resume)
+    TSummaryFile(std::filesystem::path target, bool jsonLines, bool resume, const TBatchInputs& inputs)
         : FTarget(std::move(target)), FPartial(FTarget.string() + ".partial"), FJsonLines(jsonLines) {
         if (resume) {
             // An earlier batch stopped part-way, or finished: carry on from it.
             std::error_code ec;
             if (!std::filesystem::exists(FPartial, ec) && std::filesystem::exists(FTarget, ec))
                 std::filesystem::copy_file(FTarget, FPartial, ec);
-            const bool found = std::filesystem::exists(FPartial, ec);
-            const std::string text = found ? ReadWholeFile(FPartial) : std::string();
-            // Stopped before its header was whole, a batch left nothing to keep.
-            const std::string header = SummaryHeader(jsonLines);
-            const bool cutShort = text.size() < header.size() && header.compare(0, text.size(), text) == 0;
-            if (found && !cutShort) {
-                FKept = ReadSummaryRecords(text, FJsonLines, FPartial);
+            // Every record is checked before the file is touched: a refused
+            // resume leaves the partial summary as it found it.
+            std::size_t end = SummaryHeader(jsonLines).size();
+            if (std::filesystem::exists(FPartial, ec) &&
+                ReadSummaryRecords(FPartial, FJsonLines, [&](const TSummaryRecord& r) {
+                    CheckFinishedBefore(inputs, FKept, r.Input, FPartial);
+                    ++FKept;
+                    if (!r.Ok) ++FKeptFailed;
+                    end = r.End;
+                })) {
                 Open(O_WRONLY | O_CLOEXEC);
-                if (::ftruncate(FFd, static_cast<off_t>(FKept.empty() ? SummaryHeader(jsonLines).size()
-                                                                     : FKept.back().End)) != 0 ||
-                    ::lseek(FFd, 0, SEEK_END) < 0)
+                if (::ftruncate(FFd, static_cast<off_t>(end)) != 0 || ::lseek(FFd, 0, SEEK_END) < 0)
                     throw EInOutError("Cannot write file " + FPartial.string() + ": " + std::strerror(errno));
                 return;
             }
@@ -306,8 +331,9 @@ public:
     TSummaryFile(const TSummaryFile&) = delete;
     TSummaryFile& operator=(const TSummaryFile&) = delete;
 
-    // Records written by an earlier batch, in input order.
-    const std::vector<TSummaryRecord>& Kept() const { return FKept; }
+    // Records written by an earlier batch: the first inputs, in order.
+    std::size_t KeptCount() const { return FKept; }
+    std::size_t KeptFailed() const { return FKeptFailed; }
     void Append(const std::string& record) { AppendToFile(FFd, record, FPartial); }
     // Every record is written: the summary takes its name.
     void Commit() {
@@ -333,7 +359,7 @@ private:
     std::filesystem::path FTarget, FPartial;
     bool FJsonLines;
     int FFd = -1;
-    std::vector<TSummaryRecord> FKept;
+    std::size_t FKept = 0, FKeptFailed = 0;
 };
 
 // Set by SIGINT or SIGTERM: no new analysis starts, the running ones finish
@@ -495,7 +521,7 @@ private:
         FProgress.notify_all();
     }
 
-    std::size_t FSkipped() const { return FSummary.Kept().size(); }
+    std::size_t FSkipped() const { return FSummary.KeptCount(); }
 
     const TContext& FContext;
     const TBatchInputs& FInputs;  // the caller's, alive for the whole batch
@@ -509,20 +535,6 @@ private:
     std::map<std::size_t, TFinished> FWaiting;
     std::string FWriteError;
 };
-
-// How many of the inputs, from the first, an earlier batch finished; its
-// records must be those inputs in the same order.
-std::size_t FinishedBefore(const TBatchInputs& inputs, const std::vector<TSummaryRecord>& kept,
-                           const std::filesystem::path& partial) {
-    if (kept.size() > inputs.Size())
-        throw Exception("--resume: " + partial.string() + " has more records than there are inputs");
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        if (const std::string file = inputs.File(i); kept[i].Input != file)
-            throw Exception("--resume: record " + std::to_string(i + 1) + " of " + partial.string() + " is for " +
-                            kept[i].Input + ", not for " + file +
-                            "; resume with the inputs of the batch that wrote it");
-    return kept.size();
-}
 
 }  // namespace
 
@@ -555,10 +567,9 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     // A batch killed outright may have left a workbook half-written under a
     // temporary name; its rows were never written, so it is run again.
     if (args.Flag("resume")) RemoveAbandonedTemporaries(*out);
-    TSummaryFile summary(summaryFile, jsonLines, args.Flag("resume"));
-    const std::size_t kept = FinishedBefore(inputs, summary.Kept(), summary.Partial());
-    const auto keptFailed = static_cast<std::size_t>(
-        std::count_if(summary.Kept().begin(), summary.Kept().end(), [](const TSummaryRecord& r) { return !r.Ok; }));
+    TSummaryFile summary(summaryFile, jsonLines, args.Flag("resume"), inputs);
+    const std::size_t kept = summary.KeptCount();
+    const std::size_t keptFailed = summary.KeptFailed();
 
     if (!quiet) PrintResultsTableHeader(std::cout);
     TStopSignals stopSignals;
