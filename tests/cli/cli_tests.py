@@ -1372,7 +1372,7 @@ class BatchNames(Folder):
                             "./b//", "x.json", "c", "a", "--out", out, "--jobs", "2", "--quiet"],
                            capture_output=True, text=True, cwd=self.dir, timeout=240)
         self.assertEqual(p.returncode, 0, p.stderr)
-        with open(os.path.join(self.dir, out, "summary.csv"), newline="", encoding="utf-8") as f:
+        with open(os.path.join(out, "summary.csv"), newline="", encoding="utf-8") as f:
             rows = list(csv.DictReader(f))
         self.assertEqual([(r["Input"], os.path.basename(r["Workbook"])) for r in rows],
                          [(i, w + ".xlsx") for i, w in expected])
