@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A batch as it grows: N copies of one example in a scratch folder, run by
 `velta-cli batch IN --out OUT --quiet`. Prints the analyses a second of a
-batch with workbooks, and the peak memory (the child's maximum resident set)
+batch with workbooks, and the peak memory (the batch's maximum resident set)
 of a small and a large batch without workbooks, with their ratio: what a
 batch holds per input shows as the large one's excess.
 
@@ -9,7 +9,6 @@ batch holds per input shows as the large one's excess.
                        [--small 2000] [--large 20000] [--jobs 2]
 """
 import argparse
-import os
 import pathlib
 import shutil
 import subprocess
@@ -30,20 +29,52 @@ def copies(work, example, count):
     return folder
 
 
-def batch(cli, inputs, out, extra):
+# A process's peak resident set also counts the memory of the process it was
+# forked from (Linux carries it over the exec), so a batch started straight
+# from Python would never show less than Python's own. This small starter
+# forks the batch from a process of about a megabyte and passes on the
+# batch's own peak (wait4) in a file.
+STARTER = r"""
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+    if (argc < 3) return 127;
+    pid_t pid = fork();
+    if (pid < 0) return 127;
+    if (pid == 0) {
+        execv(argv[2], argv + 2);
+        _exit(127);
+    }
+    int status;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid) return 127;
+    FILE* out = fopen(argv[1], "w");
+    if (!out || fprintf(out, "%ld\n", usage.ru_maxrss) < 0 || fclose(out) != 0) return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+"""
+
+
+def build_starter(work):
+    source = work / "peak.c"
+    source.write_text(STARTER)
+    starter = work / "peak"
+    subprocess.run(["cc", "-O2", str(source), "-o", str(starter)], check=True)
+    return starter
+
+
+def batch(starter, cli, inputs, out, extra):
     """Wall seconds and peak resident memory in MiB of one whole batch."""
     command = [str(cli), "batch", str(inputs), "--out", str(out), "--quiet"] + extra
+    peak = out.parent / "peak.txt"
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    # wait4 gives this child's own resource use, not that of every child so far.
-    _, status, usage = os.wait4(child.pid, 0)
+    done = subprocess.run([str(starter), str(peak)] + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     seconds = time.perf_counter() - start
-    errors = child.stderr.read().decode(errors="replace")
-    child.stderr.close()
-    code = os.waitstatus_to_exitcode(status)
-    if code != 0:
-        raise SystemExit(f"failed ({code}): {' '.join(command)}\n{errors}")
-    return seconds, usage.ru_maxrss / 1024  # Linux counts it in KiB
+    if done.returncode != 0:
+        raise SystemExit(f"failed ({done.returncode}): {' '.join(command)}\n{done.stderr.decode(errors='replace')}")
+    return seconds, int(peak.read_text()) / 1024  # Linux counts it in KiB
 
 
 def main():
@@ -61,6 +92,7 @@ def main():
     jobs = ["--jobs", str(args.jobs)]
     work = pathlib.Path(tempfile.mkdtemp(prefix="velta-scale-"))
     try:
+        starter = build_starter(work)
         small = copies(work, example, args.small)
         large = copies(work, example, args.large)
         print(f"{'batch':34} {'analyses':>8} {'seconds':>8} {'per s':>7} {'peak MiB':>9}")
@@ -69,7 +101,7 @@ def main():
         peaks = []
         for label, inputs, extra in rows:
             out = work / "out"
-            seconds, peak = batch(cli, inputs, out, extra)
+            seconds, peak = batch(starter, cli, inputs, out, extra)
             shutil.rmtree(out)
             count = sum(1 for _ in inputs.iterdir())
             peaks.append(peak)
