@@ -53,9 +53,17 @@ public:
                 const std::size_t first = FEntries.size();
                 const auto folder = static_cast<std::uint32_t>(FFolders.size());
                 FFolders.push_back(word);
-                for (const auto& entry : std::filesystem::directory_iterator(word))
-                    if (entry.is_regular_file() && (IsAnalysisFile(entry.path()) || IsDescription(entry.path())))
-                        Add(folder, entry.path().filename().string());
+                // Listed twice: sized exactly the first time, the buffers are
+                // filled without the spare room and the freed copies that
+                // growing them would leave in the heap.
+                std::size_t count = 0, bytes = 0;
+                ForEachInput(word, [&](const std::string& name) {
+                    ++count;
+                    bytes += name.size() + 1;
+                });
+                FEntries.reserve(FEntries.size() + count);
+                FNames.reserve(FNames.size() + bytes);
+                ForEachInput(word, [&](const std::string& name) { Add(folder, name); });
                 // One folder's inputs run in the order of their file names'
                 // bytes, the order of their whole paths.
                 std::sort(FEntries.begin() + static_cast<std::ptrdiff_t>(first), FEntries.end(),
@@ -125,6 +133,14 @@ private:
         std::uint32_t Name;
     };
     static constexpr std::uint32_t kNoFolder = UINT32_MAX;
+
+    // The file name of every analysis file and description in a folder.
+    template <typename Take>
+    static void ForEachInput(const std::string& folder, Take take) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file() && (IsAnalysisFile(entry.path()) || IsDescription(entry.path())))
+                take(entry.path().filename().string());
+    }
 
     void Add(std::uint32_t folder, const std::string& name) {
         if (FNames.size() + name.size() >= kNoFolder || FEntries.size() >= kNoFolder)
