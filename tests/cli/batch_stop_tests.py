@@ -179,13 +179,17 @@ class BatchStops(unittest.TestCase):
         with open(os.path.join(self.dir, "reference", "summary.csv"), newline="") as f:
             lines = f.read().split("\r\n")
         # The second record moved first: not what this batch writes first.
+        # A record cut short follows; refused, the file keeps it too.
+        partial = "\r\n".join([lines[0], lines[2], lines[1]]) + "\r\n" + lines[3][:20]
         with open(os.path.join(out, "summary.csv.partial"), "w", newline="") as f:
-            f.write("\r\n".join([lines[0], lines[2], lines[1]]) + "\r\n")
+            f.write(partial)
         p = subprocess.run(self.command(out, ["--resume"]), capture_output=True, text=True, timeout=600)
         self.assertEqual(p.returncode, 1)
         self.assertIn("record 1 of", p.stderr)
         self.assertIn(self.files[0], p.stderr)
         self.assertFalse(os.path.exists(os.path.join(out, "summary.csv")))
+        with open(os.path.join(out, "summary.csv.partial"), newline="") as f:
+            self.assertEqual(f.read(), partial)
 
 
 def main():

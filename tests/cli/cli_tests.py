@@ -1329,7 +1329,9 @@ class BatchNames(Folder):
         a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
         os.makedirs(a)
         os.makedirs(b)
-        for path in [os.path.join(a, "x.json"), os.path.join(b, "x.json"), os.path.join(b, "x-2.json")]:
+        # "x.kda.json" writes x.xlsx as "x.json" does unless it is numbered.
+        for path in [os.path.join(a, "x.json"), os.path.join(a, "x.kda.json"), os.path.join(b, "x.json"),
+                     os.path.join(b, "x-2.json")]:
             with open(path, "w") as f:
                 json.dump(base, f)
         out = os.path.join(self.dir, "out")
@@ -1342,12 +1344,43 @@ class BatchNames(Folder):
         with open(os.path.join(out, "summary.csv"), newline="", encoding="utf-8") as f:
             rows = list(csv.DictReader(f))
         books = [r["Workbook"] for r in rows]
-        self.assertEqual(len(set(books)), 3, books)
-        self.assertEqual(sorted(p for p in os.listdir(out) if p.endswith(".xlsx")), ["x-2.xlsx", "x-3.xlsx", "x.xlsx"])
+        self.assertEqual(len(set(books)), 4, books)
+        self.assertEqual(sorted(p for p in os.listdir(out) if p.endswith(".xlsx")),
+                         ["x-2-2.xlsx", "x-2.xlsx", "x-3.xlsx", "x.xlsx"])
         for folder in ["Tempdir", ".velta-batch-0"]:
             with open(os.path.join(out, folder, "keep.txt")) as f:
                 self.assertEqual(f.read(), "the planner's")
         self.assertEqual([p for p in os.listdir(out) if p.startswith(".velta-")], [".velta-batch-0"])
+
+    def test_inputs_run_in_byte_order_of_names_and_take_the_first_free_number(self):
+        with open(os.path.join(ARGS.source, "examples", "dw-loss-of-assets.json")) as f:
+            text = f.read()
+        for name in ["a/x.json", "a/x-2.json", "a/B.json", "a/b.json", "a/x y.json", "a/é.json", "a/notes.txt",
+                     "b/x.json", "b/x-2.json", "b/x-3.json", "b/.x.json", "c/x-2.json", "c/x.json", "x.json"]:
+            os.makedirs(os.path.join(self.dir, os.path.dirname(name)), exist_ok=True)
+            with open(os.path.join(self.dir, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        # A folder as the planner wrote it, a file between folders, and a
+        # folder given twice: input as the summary shows it, its workbook.
+        expected = [("a/B.json", "B"), ("a/b.json", "b"), ("a/x y.json", "x y"), ("a/x-2.json", "x-2"),
+                    ("a/x.json", "x"), ("a/é.json", "é"),
+                    ("./b//.x.json", ".x"), ("./b//x-2.json", "x-2-2"), ("./b//x-3.json", "x-3"),
+                    ("./b//x.json", "x-4"),
+                    ("x.json", "x-5"),
+                    ("c/x-2.json", "x-2-3"), ("c/x.json", "x-6"),
+                    ("a/B.json", "B-2"), ("a/b.json", "b-2"), ("a/x y.json", "x y-2"), ("a/x-2.json", "x-2-4"),
+                    ("a/x.json", "x-7"), ("a/é.json", "é-2")]
+        out = os.path.join(self.dir, "out")
+        p = subprocess.run([ARGS.cli, "--database", self.db, "--user-data", user_data(self.db), "batch", "a/",
+                            "./b//", "x.json", "c", "a", "--out", out, "--jobs", "2", "--quiet"],
+                           capture_output=True, text=True, cwd=self.dir, timeout=240)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(os.path.join(out, "summary.csv"), newline="", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+        self.assertEqual([(r["Input"], os.path.basename(r["Workbook"])) for r in rows],
+                         [(i, w + ".xlsx") for i, w in expected])
+        self.assertEqual(sorted(p for p in os.listdir(out) if p.endswith(".xlsx")),
+                         sorted(w + ".xlsx" for _, w in expected))
 
     def test_a_second_batch_into_the_same_folder_is_refused_and_writes_nothing(self):
         import fcntl

@@ -9,15 +9,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "AnalysisJob.h"
@@ -38,49 +40,126 @@ namespace velta::cli {
 
 namespace {
 
-// Held for the whole batch, one per input: plain strings, since a path
-// object keeps a parsed copy of every component and a batch of tens of
-// thousands would hold several times the names' size.
-struct TBatchInput {
-    std::string File;
-    std::string WorkbookName;  // unique within the batch
-};
-
-std::vector<std::string> CollectInputs(const std::vector<std::string>& words) {
-    std::vector<std::string> inputs;
-    for (const std::string& word : words) {
-        if (std::filesystem::is_directory(word)) {
-            // One folder's entries share its prefix, so ordering the whole
-            // names orders them by file name.
-            std::vector<std::string> found;
-            for (const auto& entry : std::filesystem::directory_iterator(word))
-                if (entry.is_regular_file() && (IsAnalysisFile(entry.path()) || IsDescription(entry.path())))
-                    found.push_back(entry.path().string());
-            std::sort(found.begin(), found.end());
-            for (std::string& f : found) inputs.push_back(std::move(f));
-        } else {
-            inputs.push_back(word);
+// The inputs of a batch, held for the whole batch in little more than the
+// bytes of their names: each folder's path once, every file name in one
+// buffer, and a number beside a workbook name only where two inputs would
+// otherwise share it. A batch of hundreds of thousands of inputs then stays
+// small; an input's whole path is made when it is run.
+class TBatchInputs {
+public:
+    explicit TBatchInputs(const std::vector<std::string>& words) {
+        for (const std::string& word : words) {
+            if (std::filesystem::is_directory(word)) {
+                const std::size_t first = FEntries.size();
+                const auto folder = static_cast<std::uint32_t>(FFolders.size());
+                FFolders.push_back(word);
+                // Listed twice: sized exactly the first time, the buffers are
+                // filled without the spare room and the freed copies that
+                // growing them would leave in the heap.
+                std::size_t count = 0, bytes = 0;
+                ForEachInput(word, [&](const std::string& name) {
+                    ++count;
+                    bytes += name.size() + 1;
+                });
+                FEntries.reserve(FEntries.size() + count);
+                FNames.reserve(FNames.size() + bytes);
+                ForEachInput(word, [&](const std::string& name) { Add(folder, name); });
+                // One folder's inputs run in the order of their file names'
+                // bytes, the order of their whole paths.
+                std::sort(FEntries.begin() + static_cast<std::ptrdiff_t>(first), FEntries.end(),
+                          [this](const TEntry& a, const TEntry& b) {
+                              return std::strcmp(FNames.data() + a.Name, FNames.data() + b.Name) < 0;
+                          });
+            } else {
+                Add(kNoFolder, word);
+            }
         }
+        FNames.shrink_to_fit();
+        FEntries.shrink_to_fit();
     }
-    return inputs;
-}
 
-// Workbooks are named after their input files, so two inputs holding the same
-// analysis name do not overwrite each other; two inputs of the same file name
-// in different folders get the first free number, also past a file that is
-// itself called "x-2".
-std::vector<TBatchInput> NameWorkbooks(std::vector<std::string> files) {
-    std::vector<TBatchInput> inputs;
-    inputs.reserve(files.size());
-    std::set<std::string> taken;
-    for (std::string& file : files) {
-        const std::string stem = std::filesystem::path(file).stem().string();
-        std::string name = stem;
-        for (int n = 2; !taken.insert(name).second; ++n) name = stem + "-" + std::to_string(n);
-        inputs.push_back({std::move(file), std::move(name)});
+    std::size_t Size() const { return FEntries.size(); }
+
+    // The input's path as the planner gave it or as its folder's listing
+    // names it: the summary's Input column and the key --resume compares.
+    std::string File(std::size_t i) const {
+        const TEntry& e = FEntries[i];
+        if (e.Folder == kNoFolder) return std::string(Name(i));
+        return (std::filesystem::path(FFolders[e.Folder]) / Name(i)).string();
     }
-    return inputs;
-}
+
+    // Workbooks are named after their input files, so two inputs holding the
+    // same analysis name do not overwrite each other; two inputs of the same
+    // file name in different folders get the first free number, also past a
+    // file that is itself called "x-2". Only a batch that writes workbooks
+    // needs their names.
+    void NameWorkbooks() {
+        std::size_t capacity = 16;
+        while (capacity < 2 * Size()) capacity *= 2;
+        // The inputs named so far, found by the name each got.
+        constexpr std::uint32_t kFree = UINT32_MAX;
+        std::vector<std::uint32_t> named(capacity, kFree);
+        for (std::size_t i = 0; i < Size(); ++i) {
+            const std::string stem = Stem(i);
+            std::string name = stem;
+            for (std::uint32_t n = 2;; ++n) {
+                std::size_t slot = std::hash<std::string_view>{}(name) & (capacity - 1);
+                while (named[slot] != kFree && WorkbookName(named[slot]) != name) slot = (slot + 1) & (capacity - 1);
+                if (named[slot] == kFree) {
+                    named[slot] = static_cast<std::uint32_t>(i);
+                    break;
+                }
+                if (n == 2) FNumbered.push_back({static_cast<std::uint32_t>(i), n});
+                else FNumbered.back().second = n;
+                name = stem + "-" + std::to_string(n);
+            }
+        }
+        FNumbered.shrink_to_fit();
+    }
+
+    // Unique within the batch once NameWorkbooks has run.
+    std::string WorkbookName(std::size_t i) const {
+        const auto numbered = std::lower_bound(FNumbered.begin(), FNumbered.end(), i,
+                                               [](const auto& n, std::size_t input) { return n.first < input; });
+        if (numbered == FNumbered.end() || numbered->first != i) return Stem(i);
+        return Stem(i) + "-" + std::to_string(numbered->second);
+    }
+
+private:
+    // An input in a folder, or a file the planner named (kNoFolder): where
+    // its name starts in FNames.
+    struct TEntry {
+        std::uint32_t Folder;
+        std::uint32_t Name;
+    };
+    static constexpr std::uint32_t kNoFolder = UINT32_MAX;
+
+    // The file name of every analysis file and description in a folder.
+    template <typename Take>
+    static void ForEachInput(const std::string& folder, Take take) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file() && (IsAnalysisFile(entry.path()) || IsDescription(entry.path())))
+                take(entry.path().filename().string());
+    }
+
+    void Add(std::uint32_t folder, const std::string& name) {
+        if (FNames.size() + name.size() >= kNoFolder || FEntries.size() >= kNoFolder)
+            throw Exception("A batch takes fewer inputs than these (their names are over 4 GB)");
+        FEntries.push_back({folder, static_cast<std::uint32_t>(FNames.size())});
+        FNames.append(name).push_back('\0');
+    }
+    std::string_view Name(std::size_t i) const { return FNames.data() + FEntries[i].Name; }
+    // The name a workbook of the input would take: the writer drops an
+    // analysis extension, so "x.kda.json" and "x.json" would both write x.xlsx.
+    std::string Stem(std::size_t i) const {
+        return RemoveAnalysisExtension(std::filesystem::path(Name(i)).stem().string());
+    }
+
+    std::vector<std::string> FFolders;
+    std::string FNames;  // each name ends in a zero byte
+    std::vector<TEntry> FEntries;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> FNumbered;  // input, number; in input order
+};
 
 double Number(const json& results, const char* key, const char* inner = nullptr) {
     const json* v = &results;
@@ -161,53 +240,76 @@ std::string SummaryLine(const TJobResult& r, bool jsonLines) {
     return line + "\r\n";
 }
 
-// The records of a summary written earlier, each with the byte offset just
-// past it; a record cut short by a stop (no line end yet) is left out.
+// A record of a summary written earlier, with the byte offset just past it.
 struct TSummaryRecord {
     std::string Input;
     bool Ok = false;
     std::size_t End = 0;
 };
 
-std::vector<TSummaryRecord> ReadSummaryRecords(const std::string& text, bool jsonLines,
-                                               const std::filesystem::path& file) {
-    std::vector<TSummaryRecord> records;
-    const std::string header = SummaryHeader(jsonLines);
-    if (text.compare(0, header.size(), header) != 0)
-        throw Exception(file.string() + " is not a summary of this program (its first line differs)");
-    std::size_t begin = header.size();
-    bool quoted = false;
-    for (std::size_t i = begin; i < text.size(); ++i) {
-        if (!jsonLines && text[i] == '"') quoted = !quoted;
-        if (quoted || text[i] != '\n') continue;
-        const std::string record = text.substr(begin, i + 1 - begin);
-        TSummaryRecord r;
-        r.End = i + 1;
-        if (jsonLines) {
-            const json row = json::parse(record, nullptr, false);
-            if (!row.is_object() || !row.contains("Input") || !row["Input"].is_string())
-                throw Exception(file.string() + ": a record without its input: " + record);
-            r.Input = row["Input"].get<std::string>();
-            r.Ok = row.value("Status", "") == "ok";
-        } else {
-            const std::vector<TCsvRecord> parsed = ParseCsv(record);
-            if (parsed.size() != 1 || parsed[0].Fields.size() < 6)
-                throw Exception(file.string() + ": a record without its input: " + record);
-            r.Input = parsed[0].Fields[0];
-            r.Ok = parsed[0].Fields[5] == "ok";
-        }
-        records.push_back(std::move(r));
-        begin = i + 1;
+TSummaryRecord ParseSummaryRecord(const std::string& record, std::size_t end, bool jsonLines,
+                                  const std::filesystem::path& file) {
+    TSummaryRecord r;
+    r.End = end;
+    if (jsonLines) {
+        const json row = json::parse(record, nullptr, false);
+        if (!row.is_object() || !row.contains("Input") || !row["Input"].is_string())
+            throw Exception(file.string() + ": a record without its input: " + record);
+        r.Input = row["Input"].get<std::string>();
+        r.Ok = row.value("Status", "") == "ok";
+    } else {
+        const std::vector<TCsvRecord> parsed = ParseCsv(record);
+        if (parsed.size() != 1 || parsed[0].Fields.size() < 6)
+            throw Exception(file.string() + ": a record without its input: " + record);
+        r.Input = parsed[0].Fields[0];
+        r.Ok = parsed[0].Fields[5] == "ok";
     }
-    return records;
+    return r;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& file) {
+// Hands each record of a summary written earlier to `take`, in order, one
+// at a time: resuming a large batch holds one record, not the whole file. A
+// record cut short by a stop (no line end yet) is left out. False when the
+// file ends inside its first line: a batch stopped that early left nothing.
+bool ReadSummaryRecords(const std::filesystem::path& file, bool jsonLines,
+                        const std::function<void(const TSummaryRecord&)>& take) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw EInOutError("Cannot read file " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string header = SummaryHeader(jsonLines);
+    std::string first(header.size(), '\0');
+    in.read(first.data(), static_cast<std::streamsize>(first.size()));
+    first.resize(static_cast<std::size_t>(in.gcount()));
+    if (first != header) {
+        if (header.compare(0, first.size(), first) == 0) return false;
+        throw Exception(file.string() + " is not a summary of this program (its first line differs)");
+    }
+    std::string buffer(1 << 16, '\0'), record;
+    std::size_t offset = header.size();
+    bool quoted = false;
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+        const auto count = static_cast<std::size_t>(in.gcount());
+        for (std::size_t k = 0; k < count; ++k) {
+            const char c = buffer[k];
+            record.push_back(c);
+            ++offset;
+            if (!jsonLines && c == '"') quoted = !quoted;
+            if (quoted || c != '\n') continue;
+            take(ParseSummaryRecord(record, offset, jsonLines, file));
+            record.clear();
+        }
+    }
+    if (in.bad()) throw EInOutError("Cannot read file " + file.string());
+    return true;
+}
+
+// An earlier batch's records must be this batch's first inputs, in order.
+void CheckFinishedBefore(const TBatchInputs& inputs, std::size_t i, const std::string& input,
+                         const std::filesystem::path& partial) {
+    if (i >= inputs.Size())
+        throw Exception("--resume: " + partial.string() + " has more records than there are inputs");
+    if (const std::string file = inputs.File(i); input != file)
+        throw Exception("--resume: record " + std::to_string(i + 1) + " of " + partial.string() + " is for " + input +
+                        ", not for " + file + "; resume with the inputs of the batch that wrote it");
 }
 
 // The summary as it grows: records are written in input order as soon as
@@ -217,24 +319,25 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
 // finished records there for --resume.
 class TSummaryFile {
 public:
-    TSummaryFile(std::filesystem::path target, bool jsonLines, bool resume)
+    TSummaryFile(std::filesystem::path target, bool jsonLines, bool resume, const TBatchInputs& inputs)
         : FTarget(std::move(target)), FPartial(FTarget.string() + ".partial"), FJsonLines(jsonLines) {
         if (resume) {
             // An earlier batch stopped part-way, or finished: carry on from it.
             std::error_code ec;
             if (!std::filesystem::exists(FPartial, ec) && std::filesystem::exists(FTarget, ec))
                 std::filesystem::copy_file(FTarget, FPartial, ec);
-            const bool found = std::filesystem::exists(FPartial, ec);
-            const std::string text = found ? ReadWholeFile(FPartial) : std::string();
-            // Stopped before its header was whole, a batch left nothing to keep.
-            const std::string header = SummaryHeader(jsonLines);
-            const bool cutShort = text.size() < header.size() && header.compare(0, text.size(), text) == 0;
-            if (found && !cutShort) {
-                FKept = ReadSummaryRecords(text, FJsonLines, FPartial);
+            // Every record is checked before the file is touched: a refused
+            // resume leaves the partial summary as it found it.
+            std::size_t end = SummaryHeader(jsonLines).size();
+            if (std::filesystem::exists(FPartial, ec) &&
+                ReadSummaryRecords(FPartial, FJsonLines, [&](const TSummaryRecord& r) {
+                    CheckFinishedBefore(inputs, FKept, r.Input, FPartial);
+                    ++FKept;
+                    if (!r.Ok) ++FKeptFailed;
+                    end = r.End;
+                })) {
                 Open(O_WRONLY | O_CLOEXEC);
-                if (::ftruncate(FFd, static_cast<off_t>(FKept.empty() ? SummaryHeader(jsonLines).size()
-                                                                     : FKept.back().End)) != 0 ||
-                    ::lseek(FFd, 0, SEEK_END) < 0)
+                if (::ftruncate(FFd, static_cast<off_t>(end)) != 0 || ::lseek(FFd, 0, SEEK_END) < 0)
                     throw EInOutError("Cannot write file " + FPartial.string() + ": " + std::strerror(errno));
                 return;
             }
@@ -248,8 +351,9 @@ public:
     TSummaryFile(const TSummaryFile&) = delete;
     TSummaryFile& operator=(const TSummaryFile&) = delete;
 
-    // Records written by an earlier batch, in input order.
-    const std::vector<TSummaryRecord>& Kept() const { return FKept; }
+    // Records written by an earlier batch: the first inputs, in order.
+    std::size_t KeptCount() const { return FKept; }
+    std::size_t KeptFailed() const { return FKeptFailed; }
     void Append(const std::string& record) { AppendToFile(FFd, record, FPartial); }
     // Every record is written: the summary takes its name.
     void Commit() {
@@ -275,7 +379,7 @@ private:
     std::filesystem::path FTarget, FPartial;
     bool FJsonLines;
     int FFd = -1;
-    std::vector<TSummaryRecord> FKept;
+    std::size_t FKept = 0, FKeptFailed = 0;
 };
 
 // Set by SIGINT or SIGTERM: no new analysis starts, the running ones finish
@@ -339,7 +443,7 @@ namespace {
 // few per worker, so memory does not grow with the size of the batch.
 class TBatch {
 public:
-    TBatch(const TContext& context, const std::vector<TBatchInput>& inputs, TJobOptions options, bool quiet,
+    TBatch(const TContext& context, const TBatchInputs& inputs, TJobOptions options, bool quiet,
            TSummaryFile& summary, bool jsonLines, std::size_t first)
         : FContext(context), FInputs(inputs), FOptions(std::move(options)), FQuiet(quiet),
           FSummary(summary), FJsonLines(jsonLines), FNext(first), FWritten(first) {}
@@ -355,7 +459,7 @@ public:
             WriteRecords();
         }
         if (!FWriteError.empty()) throw EInOutError(FWriteError);
-        return FWritten == FInputs.size();
+        return FWritten == FInputs.Size();
     }
     std::size_t FailedCount() const { return FFailed; }
     std::size_t Ran() const { return FRan; }
@@ -365,7 +469,7 @@ private:
     std::optional<std::size_t> Take() {
         std::unique_lock lock(FMutex);
         for (;;) {
-            if (FNext >= FInputs.size() || TStopSignals::Requested() || !FWriteError.empty()) return std::nullopt;
+            if (FNext >= FInputs.Size() || TStopSignals::Requested() || !FWriteError.empty()) return std::nullopt;
             if (FNext < FWritten + FWindow) return FNext++;
             // The signal handler cannot wake us; look again shortly.
             FProgress.wait_for(lock, std::chrono::milliseconds(100));
@@ -384,21 +488,21 @@ private:
         }
         TDataModScope databaseScope(*database);
         while (auto i = Take()) {
-            const TBatchInput& input = FInputs[*i];
-            TCliInterface port(std::cerr, std::filesystem::path(input.File).filename().string() + ": ", FQuiet);
+            const std::string file = FInputs.File(*i);
+            TCliInterface port(std::cerr, std::filesystem::path(file).filename().string() + ": ", FQuiet);
             TUiScope portScope(port);
             TJobOptions options = FOptions;
-            options.WorkbookName = input.WorkbookName;
+            if (options.Workbook) options.WorkbookName = FInputs.WorkbookName(*i);
             // The workbook replaces its file in one step, so it is written
             // straight into the output folder: a stopped batch leaves no
             // folder of its own behind.
-            Finish(*i, RunJob(input.File, options, port));
+            Finish(*i, RunJob(file, options, port));
         }
     }
 
     TJobResult Failed(std::size_t i, const std::string& message) const {
         TJobResult r;
-        r.Input = FInputs[i].File;
+        r.Input = FInputs.File(i);
         r.Message = message;
         return r;
     }
@@ -419,10 +523,10 @@ private:
         if (!result.Ok) ++FFailed;
         {
             std::lock_guard output(OutputMutex());
-            if (!result.Ok) std::cerr << FInputs[i].File << ": " << result.Message << '\n';
+            if (!result.Ok) std::cerr << result.Input << ": " << result.Message << '\n';
             if (!FQuiet)
-                std::cerr << "[" << FRan + FSkipped() << "/" << FInputs.size() << "] " << FFailed << " failed  "
-                          << std::filesystem::path(FInputs[i].File).filename().string() << '\n';
+                std::cerr << "[" << FRan + FSkipped() << "/" << FInputs.Size() << "] " << FFailed << " failed  "
+                          << std::filesystem::path(result.Input).filename().string() << '\n';
         }
         FWaiting.emplace(i, std::move(finished));
         for (auto next = FWaiting.find(FWritten); next != FWaiting.end(); next = FWaiting.find(FWritten)) {
@@ -450,10 +554,10 @@ private:
         FUnwritten.clear();
     }
 
-    std::size_t FSkipped() const { return FSummary.Kept().size(); }
+    std::size_t FSkipped() const { return FSummary.KeptCount(); }
 
     const TContext& FContext;
-    const std::vector<TBatchInput>& FInputs;  // the caller's, alive for the whole batch
+    const TBatchInputs& FInputs;  // the caller's, alive for the whole batch
     TJobOptions FOptions;
     bool FQuiet;
     TSummaryFile& FSummary;
@@ -466,20 +570,6 @@ private:
     std::vector<std::string> FUnwritten;  // records in order, waiting for their workbooks' flush
     std::string FWriteError;
 };
-
-// How many of the inputs, from the first, an earlier batch finished; its
-// records must be those inputs in the same order.
-std::size_t FinishedBefore(const std::vector<TBatchInput>& inputs, const std::vector<TSummaryRecord>& kept,
-                           const std::filesystem::path& partial) {
-    if (kept.size() > inputs.size())
-        throw Exception("--resume: " + partial.string() + " has more records than there are inputs");
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        if (kept[i].Input != inputs[i].File)
-            throw Exception("--resume: record " + std::to_string(i + 1) + " of " + partial.string() + " is for " +
-                            kept[i].Input + ", not for " + inputs[i].File +
-                            "; resume with the inputs of the batch that wrote it");
-    return kept.size();
-}
 
 }  // namespace
 
@@ -496,8 +586,8 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
         if (!TryParseInteger(*text, n) || n < 1 || n > 256) throw EUsage("--jobs needs a whole number from 1 to 256");
         jobs = n;
     }
-    std::vector<std::string> files = CollectInputs(args.Positional());
-    if (files.empty()) throw EUsage("no .kda or .json inputs found");
+    TBatchInputs inputs(args.Positional());
+    if (inputs.Size() == 0) throw EUsage("no .kda or .json inputs found");
 
     TJobOptions options;
     options.OutDir = *out;
@@ -509,25 +599,24 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     const bool quiet = args.Flag("quiet");
     const std::filesystem::path summaryFile = std::filesystem::path(*out) / ("summary." + format);
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<TBatchInput> inputs = NameWorkbooks(std::move(files));
+    if (options.Workbook) inputs.NameWorkbooks();
     // A batch killed outright may have left a workbook half-written under a
     // temporary name; its rows were never written, so it is run again.
     if (args.Flag("resume")) RemoveAbandonedTemporaries(*out);
-    TSummaryFile summary(summaryFile, jsonLines, args.Flag("resume"));
-    const std::size_t kept = FinishedBefore(inputs, summary.Kept(), summary.Partial());
-    const auto keptFailed = static_cast<std::size_t>(
-        std::count_if(summary.Kept().begin(), summary.Kept().end(), [](const TSummaryRecord& r) { return !r.Ok; }));
+    TSummaryFile summary(summaryFile, jsonLines, args.Flag("resume"), inputs);
+    const std::size_t kept = summary.KeptCount();
+    const std::size_t keptFailed = summary.KeptFailed();
 
     if (!quiet) PrintResultsTableHeader(std::cout);
     TStopSignals stopSignals;
     TBatch batch(context, inputs, options, quiet, summary, jsonLines, kept);
-    const bool complete = batch.Run(static_cast<int>(std::min<std::size_t>(jobs, inputs.size() - kept)));
+    const bool complete = batch.Run(static_cast<int>(std::min<std::size_t>(jobs, inputs.Size() - kept)));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t failed = keptFailed + batch.FailedCount();
     if (!complete) {
         summary.Sync();
         std::lock_guard output(OutputMutex());
-        std::cerr << "velta-cli: stopped after " << kept + batch.Ran() << " of " << inputs.size()
+        std::cerr << "velta-cli: stopped after " << kept + batch.Ran() << " of " << inputs.Size()
                   << " analyses; the finished ones are in " << summary.Partial().string()
                   << "; run the same batch with --resume to finish it\n";
         return kExitFailure;
@@ -535,7 +624,7 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     summary.Commit();
     // Quiet: the failures were reported as they happened; nothing else.
     if (quiet) return failed ? kExitFailure : kExitOk;
-    std::cout << inputs.size() << " analyses";
+    std::cout << inputs.Size() << " analyses";
     if (kept) std::cout << " (" << kept << " from the earlier run)";
     std::cout << ", " << failed << " failed, " << FormatTwoDecimals(seconds) << " s ("
               << FormatOneDecimal(batch.Ran() / std::max(seconds, 1e-9)) << " per second); summary in "
