@@ -146,9 +146,9 @@ std::shared_ptr<const TTemplatePart> ReadPart(const std::string& path, bool xml)
     part->HasRoot = static_cast<bool>(part->Document.document_element());
     part->Unchanged = Saved(part->Document);
     IndexWorksheet(*part);
-    // Only a worksheet's rows are read from the tree later; the trees of the
-    // other parts are let go, which kept a process's memory, and the pages
-    // it first touches, a third lower.
+    // Only a worksheet's rows are read from the tree later; letting the
+    // other parts' trees go took a third off a one-shot run's heap at its
+    // peak, and every page not touched saves the run its first touch.
     if (!part->SheetData) part->Document.reset();
     return part;
 }
