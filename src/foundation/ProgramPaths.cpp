@@ -136,26 +136,27 @@ std::size_t RemoveAbandonedTemporaries(const fs::path& folder) {
 
 void SetWriteFaultAfter(long long bytes) { gWriteBudget.store(bytes < 0 ? -1 : bytes); }
 
-void SyncFolder(const fs::path& folder) {
+namespace {
+// Opens a folder for one flush: fsync flushes its entries, syncfs everything
+// on its file system. failure begins the message of a flush that fails.
+void FlushThroughFolder(const fs::path& folder, int (*flush)(int), const std::string& failure) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw EInOutError("Cannot open the folder " + folder.string() + ": " + std::strerror(errno));
-    const bool synced = ::fsync(fd) == 0;
+    const bool flushed = flush(fd) == 0;
     const int error = errno;
     ::close(fd);
-    if (!synced) throw EInOutError("Cannot flush the folder " + folder.string() + ": " + std::strerror(error));
+    if (!flushed) throw EInOutError(failure + folder.string() + ": " + std::strerror(error));
+}
+}  // namespace
+
+void SyncFolder(const fs::path& folder) { FlushThroughFolder(folder, ::fsync, "Cannot flush the folder "); }
+
+void SyncFileSystemOf(const fs::path& folder) {
+    FlushThroughFolder(folder, ::syncfs, "Cannot flush the files in ");
 }
 
 void AppendToFile(int fd, const std::string& content, const fs::path& file) {
     if (!WriteAll(fd, content)) throw EInOutError("Cannot write file " + file.string() + ": " + std::strerror(errno));
-}
-
-void SyncFileSystemOf(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw EInOutError("Cannot open the folder " + folder.string() + ": " + std::strerror(errno));
-    const bool synced = ::syncfs(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!synced) throw EInOutError("Cannot flush the files in " + folder.string() + ": " + std::strerror(error));
 }
 
 void WriteFileAtomically(const fs::path& target, const std::string& content, TFlush flush) {
