@@ -592,7 +592,9 @@ int BatchCommand(const TContext& context, const std::vector<std::string>& words)
     TJobOptions options;
     options.OutDir = *out;
     options.Workbook = !args.Flag("no-workbook");
-    options.FlushWorkbook = TFlush::ByCaller;
+    // Only workbooks wait for the group flush; rows of a batch without them
+    // are written as they come.
+    if (options.Workbook) options.FlushWorkbook = TFlush::ByCaller;
     std::filesystem::create_directories(*out);
     const TOutputFolderLock outputLock(*out);
     const bool jsonLines = format == "jsonl";
