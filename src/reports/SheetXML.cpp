@@ -37,7 +37,8 @@ void TSheetXML::ActivateXML() {
     // The rows stay in the shared template; the sheet starts from the
     // template without them.
     FTemplate = LoadSharedTemplatePart();
-    if (!FTemplate->SheetData) TemplateDefect("has no element sheetData.");
+    if (!FTemplate->HasSheetData) TemplateDefect("has no element sheetData.");
+    FHolder = {};
     const pugi::xml_parse_result parsed =
         FXMLDoc.load_buffer(FTemplate->WithoutRows.data(), FTemplate->WithoutRows.size(), kTemplateParseOptions);
     if (!parsed) TemplateDefect("cannot be read: " + std::string(parsed.description()) + ".");
@@ -45,7 +46,6 @@ void TSheetXML::ActivateXML() {
     NDimension = ChildByLocalName(FRootNode, "dimension");
     NSheetData = RequiredChild(FRootNode, "sheetData");
     NMergeCells = ChildByLocalName(FRootNode, "mergeCells");
-    NCopySheetData = FTemplate->SheetData;
     if (NMergeCells && DropsTemplateMerges())
         while (NMergeCells.first_child()) NMergeCells.remove_child(NMergeCells.first_child());
     FMergeCellsCount = 0;
@@ -53,16 +53,24 @@ void TSheetXML::ActivateXML() {
     rNum = 1;
 }
 
-pugi::xml_node TSheetXML::FindTemplateRow(int templateRow) const {
-    if (!FTemplate) return {};
-    auto it = FTemplate->Rows.find(templateRow);
-    return it == FTemplate->Rows.end() ? pugi::xml_node() : it->second;
+pugi::xml_node TSheetXML::Holder() {
+    if (!FHolder) FHolder = FXMLDoc.append_child(pugi::node_element);
+    return FHolder;
+}
+
+void TSheetXML::BeforeSave() {
+    if (FHolder) FXMLDoc.remove_child(FHolder);
+    FHolder = {};
 }
 
 pugi::xml_node TSheetXML::CopyTemplateRow(int templateRow, int newRow) {
-    pugi::xml_node source = FindTemplateRow(templateRow);
-    if (!source) TemplateDefect("has no row " + std::to_string(templateRow) + ".");
-    pugi::xml_node row = FScratch.append_copy(source);
+    const auto text = FTemplate->Rows.find(templateRow);
+    if (text == FTemplate->Rows.end()) TemplateDefect("has no row " + std::to_string(templateRow) + ".");
+    pugi::xml_node holder = Holder();
+    if (!holder.append_buffer(text->second.data(), text->second.size(), kTemplateParseOptions) ||
+        !holder.last_child() || holder.last_child().type() != pugi::node_element)
+        TemplateDefect("row " + std::to_string(templateRow) + " cannot be read.");
+    pugi::xml_node row = holder.last_child();
     const std::string number = std::to_string(newRow);
     row.attribute("r").set_value(number.c_str());
     for (pugi::xml_node cell : row.children()) {
@@ -75,11 +83,13 @@ pugi::xml_node TSheetXML::CopyTemplateRow(int templateRow, int newRow) {
 }
 
 void TSheetXML::AppendRow(pugi::xml_node row) {
-    NSheetData.append_copy(row);
+    if (FHolder && row.parent() == FHolder)
+        NSheetData.append_move(row);
+    else
+        NSheetData.append_copy(row);
     auto it = FTemplateRowOf.find(row.internal_object());
     FWrittenTemplateRows.push_back(it == FTemplateRowOf.end() ? 0 : it->second);
     if (it != FTemplateRowOf.end()) FTemplateRowOf.erase(it);
-    FScratch.remove_child(row);
     ++rNum;
 }
 

@@ -40,7 +40,6 @@ public:
     const std::vector<int>& WrittenTemplateRows() const { return FWrittenTemplateRows; }
 
     // --- row writer ---------------------------------------------------
-    pugi::xml_node FindTemplateRow(int templateRow) const;
     // A copy of the template row renumbered as newRow (C9 becomes C23); not
     // yet in the sheet until AppendRow. A missing row is a template defect.
     pugi::xml_node CopyTemplateRow(int templateRow, int newRow);
@@ -113,11 +112,16 @@ protected:
     pugi::xml_node NDimension;
     pugi::xml_node NSheetData;
     pugi::xml_node NMergeCells;
-    pugi::xml_node NCopySheetData;  // the template's rows, shared: read, never change
+
+    // Copies waiting for AppendRow live in the sheet's own document, so
+    // that placing one moves it; the holder never reaches the saved part.
+    void BeforeSave() override;
 
 private:
-    std::shared_ptr<const TTemplatePart> FTemplate;  // holds NCopySheetData
-    pugi::xml_document FScratch;                     // copies waiting for AppendRow
+    pugi::xml_node Holder();
+
+    std::shared_ptr<const TTemplatePart> FTemplate;  // the template's rows, shared: read, never change
+    pugi::xml_node FHolder;
     std::unordered_map<pugi::xml_node_struct*, int> FTemplateRowOf;
     std::vector<int> FWrittenTemplateRows;
 };

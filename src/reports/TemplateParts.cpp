@@ -56,6 +56,13 @@ std::string Saved(const pugi::xml_document& doc) {
     return out;
 }
 
+std::string Saved(pugi::xml_node node) {
+    std::string out;
+    TStringWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return out;
+}
+
 // The one place where text occurs in the saved document, or npos when it
 // occurs elsewhere too or not at all.
 std::size_t OnlyOccurrence(const std::string& text, const std::string& what) {
@@ -78,27 +85,30 @@ std::string CutOutRows(const std::string& saved, const std::string& name) {
 }
 
 // A worksheet without its rows, saved once, so that each sheet writer parses
-// a few hundred bytes instead of copying and then deleting every row.
-void IndexWorksheet(TTemplatePart& part) {
-    const pugi::xml_node root = part.Document.document_element();
+// a few hundred bytes instead of copying and then deleting every row; and
+// each row as text, so that a writer parses the rows it places straight
+// into its own sheet, where they move into place instead of being copied.
+void IndexWorksheet(TTemplatePart& part, const pugi::xml_document& document) {
+    const pugi::xml_node root = document.document_element();
     if (!HasLocalName(root, "worksheet")) return;
-    part.SheetData = ChildByLocalName(root, "sheetData");
-    if (!part.SheetData) return;
-    for (pugi::xml_node row : part.SheetData.children()) {
+    const pugi::xml_node sheetData = ChildByLocalName(root, "sheetData");
+    if (!sheetData) return;
+    part.HasSheetData = true;
+    for (pugi::xml_node row : sheetData.children()) {
         if (!HasLocalName(row, "row")) continue;
         const int number = ParseRowNumber(row.attribute("r").value());
-        if (number > 0) part.Rows.emplace(number, row);
+        if (number > 0 && !part.Rows.count(number)) part.Rows.emplace(number, Saved(row));
     }
-    if (!part.SheetData.first_child()) {
+    if (!sheetData.first_child()) {
         part.WithoutRows = part.Unchanged;
         return;
     }
     // Cutting the saved text costs a search; copying the document to empty
     // it cost as much as parsing it.
-    part.WithoutRows = CutOutRows(part.Unchanged, part.SheetData.name());
+    part.WithoutRows = CutOutRows(part.Unchanged, sheetData.name());
     if (!part.WithoutRows.empty()) return;
     pugi::xml_document empty;
-    empty.reset(part.Document);
+    empty.reset(document);
     pugi::xml_node data = ChildByLocalName(empty.document_element(), "sheetData");
     while (data.first_child()) data.remove_child(data.first_child());
     part.WithoutRows = Saved(empty);
@@ -141,15 +151,14 @@ std::shared_ptr<const TTemplatePart> ReadPart(const std::string& path, bool xml)
     std::size_t size = 0;
     char* text = ReadForParser(path, size);
     if (!text) return nullptr;
-    part->Result = part->Document.load_buffer_inplace_own(text, size, kTemplateParseOptions);
+    // No part keeps its tree: every page of it freed here is used again by
+    // the workbook, where a fresh page costs a one-shot run its first touch.
+    pugi::xml_document document;
+    part->Result = document.load_buffer_inplace_own(text, size, kTemplateParseOptions);
     if (!part->Result) return part;
-    part->HasRoot = static_cast<bool>(part->Document.document_element());
-    part->Unchanged = Saved(part->Document);
-    IndexWorksheet(*part);
-    // Only a worksheet's rows are read from the tree later; letting the
-    // other parts' trees go took a third off a one-shot run's heap at its
-    // peak, and every page not touched saves the run its first touch.
-    if (!part->SheetData) part->Document.reset();
+    part->HasRoot = static_cast<bool>(document.document_element());
+    part->Unchanged = Saved(document);
+    IndexWorksheet(*part, document);
     return part;
 }
 

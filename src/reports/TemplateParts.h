@@ -16,18 +16,17 @@ public:
     std::string Bytes;  // parts that are not XML: the file as stored
 
     // XML parts only. Nothing here changes once the part is shared, so any
-    // number of threads may read the document at once.
+    // number of threads may read it at once.
     bool IsXml = false;
     pugi::xml_parse_result Result;  // how the parse went
     bool HasRoot = false;           // the parse found a root element
     std::string Unchanged;          // the document as an unedited part is saved
     // Worksheets: the document with no rows in its sheetData, what a sheet
-    // writer starts from, and the template rows by number (the first of a
-    // number wins), inside Document. Other parts keep no Document.
-    pugi::xml_document Document;
+    // writer starts from, and the saved text of each template row by number
+    // (the first of a number wins). A writer parses only the rows it places.
+    bool HasSheetData = false;
     std::string WithoutRows;
-    pugi::xml_node SheetData;
-    std::unordered_map<int, pugi::xml_node> Rows;
+    std::unordered_map<int, std::string> Rows;
 };
 
 // The part of the template folder, or null when there is no such file.

@@ -37,6 +37,7 @@ std::string TXMLFile::PackageName(const std::string& part) {
 }
 
 void TXMLFile::Save(const std::string& part) {
+    BeforeSave();
     if (FPackage) {
         std::string content;
         TStringWriter writer(content);

@@ -70,6 +70,8 @@ protected:
     pugi::xml_node RequiredChild(pugi::xml_node parent, const char* name) const;
 
     void Save(const std::string& part);
+    // Last changes to the document before it is saved.
+    virtual void BeforeSave() {}
 
     pugi::xml_document FXMLDoc;
     pugi::xml_node FRootNode;

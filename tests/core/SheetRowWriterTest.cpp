@@ -11,6 +11,7 @@ namespace velta {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const char* const kSheet =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -52,8 +53,6 @@ protected:
 TEST_F(RowWriterTest, ActivateStartsAnEmptySheetWithoutTemplateMerges) {
     EXPECT_TRUE(Rows().empty());
     EXPECT_FALSE(sheet.RootNode().child("mergeCells").first_child());
-    EXPECT_TRUE(sheet.FindTemplateRow(9));
-    EXPECT_FALSE(sheet.FindTemplateRow(4));
 }
 
 TEST_F(RowWriterTest, CopiedRowIsRenumberedCellByCellAndKeepsStylesAndValues) {
@@ -132,10 +131,18 @@ TEST_F(RowWriterTest, TitleBlockWritesThreeRowsAndThreeMerges) {
     EXPECT_EQ(refs, (std::vector<std::string>{"A1:C1", "A2:C2", "A3:C3"}));
     EXPECT_STREQ(merges.attribute("count").value(), "3");
 
+    // A copy never placed stays out of the saved part, as does what held it.
+    sheet.CopyTemplateRow(9, 50);
     sheet.WriteFile();
     const std::string saved = test::ReadFile(work.Path() / "xl/worksheets/sheet1.xml");
     EXPECT_THAT(saved, HasSubstr("standalone=\"yes\""));
     EXPECT_THAT(saved, HasSubstr("<mergeCell ref=\"A3:C3\""));
+    EXPECT_THAT(saved, Not(HasSubstr("A50")));
+    pugi::xml_document reread;
+    ASSERT_TRUE(reread.load_string(saved.c_str()));
+    int elements = 0;
+    for (pugi::xml_node top : reread.children()) elements += top.type() == pugi::node_element;
+    EXPECT_EQ(elements, 1);
 }
 
 TEST_F(RowWriterTest, TextsAreLookedUpWithoutCarriageReturns) {

@@ -66,10 +66,10 @@ TEST(TemplateParts, AWorksheetWithoutRowsKeepsEverythingButTheRows) {
         const auto part = TemplatePart(folder.Str(), "/xl/worksheets/sheet1.xml", true);
         ASSERT_TRUE(part && part->Result) << c.Name;
         EXPECT_EQ(Reparsed(part->WithoutRows), Emptied(c.Sheet, c.SheetData)) << c.Name;
-        // The rows stay in the shared document, found by number.
+        // Each row is kept as its own text, found by number.
         if (c.Sheet.find("<row") == std::string::npos) continue;
         ASSERT_EQ(part->Rows.size(), 2u) << c.Name;
-        EXPECT_STREQ(part->Rows.at(3).first_child().attribute("r").value(), "A3") << c.Name;
+        EXPECT_EQ(part->Rows.at(3), "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>") << c.Name;
     }
 }
 
