@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -440,7 +441,9 @@ namespace {
 // The analyses run on a few threads; what is kept of each is its record until
 // every earlier one is written (and its workbook flushed, a group at a time),
 // and the inputs taken never run further ahead of the written records than a
-// few per worker, so memory does not grow with the size of the batch.
+// few per worker, so memory does not grow with the size of the batch. A
+// group's flush runs on a thread of its own while the workers go on: the
+// disk's wait no longer holds up the analyses.
 class TBatch {
 public:
     TBatch(const TContext& context, const TBatchInputs& inputs, TJobOptions options, bool quiet,
@@ -451,13 +454,21 @@ public:
     // Runs the inputs not yet in the summary; false when stopped before the end.
     bool Run(int jobs) {
         FWindow = static_cast<std::size_t>(jobs) * 4;
+        if (GroupFlush()) FFlusher = std::thread([this] { FlushGroups(); });
         std::vector<std::thread> workers;
         for (int i = 0; i < jobs; ++i) workers.emplace_back([this] { Work(); });
         for (auto& w : workers) w.join();
         {
             std::lock_guard lock(FMutex);
-            WriteRecords();
+            if (GroupFlush()) {
+                HandOverGroup();
+                FNoMoreGroups = true;
+                FFlushWork.notify_all();
+            } else {
+                WriteRecords();
+            }
         }
+        if (FFlusher.joinable()) FFlusher.join();
         if (!FWriteError.empty()) throw EInOutError(FWriteError);
         return FWritten == FInputs.Size();
     }
@@ -518,7 +529,7 @@ private:
             PrintResultsTableRow(result, row);
             finished.TableRow = row.str();
         }
-        std::lock_guard lock(FMutex);
+        std::unique_lock lock(FMutex);
         ++FRan;
         if (!result.Ok) ++FFailed;
         {
@@ -535,23 +546,65 @@ private:
             FWaiting.erase(next);
             ++FWritten;
         }
-        if (FUnwritten.size() >= (FOptions.FlushWorkbook == TFlush::ByCaller ? kFlushGroup : 1)) WriteRecords();
+        if (!GroupFlush()) {
+            WriteRecords();
+        } else if (FUnwritten.size() >= kFlushGroup) {
+            HandOverGroup();
+            // Records waiting for the disk are few: a slow disk holds the
+            // workers back rather than letting the groups pile up.
+            FFlushDone.wait(lock, [this] { return FToFlush.size() < kMostWaitingGroups || !FWriteError.empty(); });
+        }
         FProgress.notify_all();
     }
 
-    // The records in order, after one flush of the file system has put every
-    // workbook they stand for on the disk: a record in the summary always
-    // means a whole workbook, even after a power cut, at the cost of one
-    // flush a group rather than two a workbook. Under FMutex.
+    bool GroupFlush() const { return FOptions.FlushWorkbook == TFlush::ByCaller; }
+
+    // The records as they come, each workbook flushed already. Under FMutex.
     void WriteRecords() {
         if (!FWriteError.empty() || FUnwritten.empty()) return;
         try {
-            if (FOptions.FlushWorkbook == TFlush::ByCaller) SyncFileSystemOf(FOptions.OutDir);
             for (const std::string& record : FUnwritten) FSummary.Append(record);
         } catch (const std::exception& e) {
             FWriteError = e.what();
         }
         FUnwritten.clear();
+    }
+
+    // Under FMutex.
+    void HandOverGroup() {
+        if (FUnwritten.empty()) return;
+        FToFlush.push_back(std::move(FUnwritten));
+        FUnwritten.clear();
+        FFlushWork.notify_all();
+    }
+
+    // The groups in order, each after one flush of the file system has put
+    // every workbook they stand for on the disk: a record in the summary
+    // always means a whole workbook, even after a power cut, at the cost of
+    // one flush a group rather than two a workbook. The only writer of the
+    // summary while the batch runs.
+    void FlushGroups() {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FFlushWork.wait(lock, [this] { return !FToFlush.empty() || FNoMoreGroups; });
+            if (FToFlush.empty()) return;
+            const std::vector<std::string>& group = FToFlush.front();
+            std::string error;
+            if (FWriteError.empty()) {
+                lock.unlock();
+                try {
+                    SyncFileSystemOf(FOptions.OutDir);
+                    for (const std::string& record : group) FSummary.Append(record);
+                } catch (const std::exception& e) {
+                    error = e.what();
+                }
+                lock.lock();
+            }
+            if (!error.empty() && FWriteError.empty()) FWriteError = error;
+            FToFlush.pop_front();
+            FFlushDone.notify_all();
+            FProgress.notify_all();
+        }
     }
 
     std::size_t FSkipped() const { return FSummary.KeptCount(); }
@@ -567,7 +620,12 @@ private:
     std::size_t FNext, FWritten, FWindow = 4, FRan = 0, FFailed = 0;
     std::map<std::size_t, TFinished> FWaiting;
     static constexpr std::size_t kFlushGroup = 64;
-    std::vector<std::string> FUnwritten;  // records in order, waiting for their workbooks' flush
+    static constexpr std::size_t kMostWaitingGroups = 2;
+    std::vector<std::string> FUnwritten;  // records in order, not yet handed over
+    std::deque<std::vector<std::string>> FToFlush;  // groups handed to the flusher, in order
+    std::condition_variable FFlushWork, FFlushDone;
+    bool FNoMoreGroups = false;
+    std::thread FFlusher;
     std::string FWriteError;
 };
 
