@@ -85,8 +85,9 @@ void BM_WriteAnalysisReport(benchmark::State& state) {
 BENCHMARK(BM_WriteAnalysisReport)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The template as a workbook finds it: every part looked up in the shared
-// template (a change check per part; the parse happened once, before the
-// loop). Compare with a workbook's whole time above.
+// template inside one view of it, as a workbook does (one question to the
+// kernel about changes; the parse happened once, before the loop). Compare
+// with a workbook's whole time above.
 void BM_TemplatePartLookup(benchmark::State& state) {
     const fs::path templateDir = RuntimeFolder() / "XLTemplate";
     std::vector<std::pair<std::string, bool>> parts;
@@ -98,8 +99,10 @@ void BM_TemplatePartLookup(benchmark::State& state) {
         state.SkipWithError("no generated template; set VELTA_RUNTIME_DIR or build into build/");
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
+        const velta::TTemplateView view;
         for (const auto& [part, xml] : parts) benchmark::DoNotOptimize(velta::TemplatePart(templateDir.string(), part, xml));
+    }
     state.counters["parts"] = static_cast<double>(parts.size());
 }
 BENCHMARK(BM_TemplatePartLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();

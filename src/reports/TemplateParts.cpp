@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 
+#include "reports/FolderWatch.h"
 #include "reports/SheetXML.h"
 #include "reports/XMLFile.h"
 
@@ -165,24 +167,58 @@ std::shared_ptr<const TTemplatePart> ReadPart(const std::string& path, bool xml)
 struct TCachedPart {
     TFileStamp Stamp;
     bool Xml = false;
-    std::shared_ptr<const TTemplatePart> Part;
+    std::shared_ptr<const TTemplatePart> Part;  // null: no such file
+    bool Watched = false;                       // its folders were watched before the look
+    std::uint64_t Changes = 0;                  // the watch's count at the look
 };
+
+struct TPartCache {
+    std::mutex Guard;
+    std::unordered_map<std::string, TCachedPart> Parts;  // by folder and part name
+    TFolderWatch Watch;
+};
+
+TPartCache& PartCache() {
+    static TPartCache cache;
+    return cache;
+}
+
+thread_local const TTemplateView* tView = nullptr;
 
 }  // namespace
 
-std::shared_ptr<const TTemplatePart> TemplatePart(const std::string& folder, const std::string& part, bool xml) {
-    static std::mutex guard;
-    static std::map<std::string, TCachedPart> cache;
+TTemplateView::TTemplateView() : FOuter(tView) {
+    TPartCache& cache = PartCache();
+    std::lock_guard<std::mutex> lock(cache.Guard);
+    FChanges = cache.Watch.Changes();
+    tView = this;
+}
 
+TTemplateView::~TTemplateView() { tView = FOuter; }
+
+std::shared_ptr<const TTemplatePart> TemplatePart(const std::string& folder, const std::string& part, bool xml) {
+    TPartCache& cache = PartCache();
+    std::string key;
+    key.reserve(folder.size() + part.size() + 1);
+    key.append(folder).append(1, '\0').append(part);
+    std::lock_guard<std::mutex> lock(cache.Guard);
+    const std::uint64_t changes = tView ? tView->Changes() : cache.Watch.Changes();
+    TCachedPart& entry = cache.Parts[key];
+    const bool sameKind = entry.Xml == xml;
+    if (entry.Watched && entry.Changes == changes && sameKind) return entry.Part;
     const std::string path = TXMLFile::PartPath(folder, part).string();
+    // Watched before the look: a change after it raises the count.
+    entry.Watched = cache.Watch.Watch(folder, path);
+    entry.Changes = changes;
+    entry.Xml = xml;
     TFileStamp stamp;
-    if (!StampOf(path, stamp)) return nullptr;
-    std::lock_guard<std::mutex> lock(guard);
-    TCachedPart& entry = cache[path];
-    if (entry.Part && entry.Stamp == stamp && entry.Xml == xml) return entry.Part;
+    if (!StampOf(path, stamp)) {
+        entry.Part = nullptr;
+        return nullptr;
+    }
+    if (entry.Part && entry.Stamp == stamp && sameKind) return entry.Part;
     entry.Part = ReadPart(path, xml);
     entry.Stamp = stamp;
-    entry.Xml = xml;
     return entry.Part;
 }
 

@@ -3,6 +3,7 @@
 // read-only by every workbook written (a batch's workers at the same time).
 // A part is read again only when its file changes, so a template edited or
 // replaced while the program runs is still the one a workbook is made from.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,23 @@ public:
     bool HasSheetData = false;
     std::string WithoutRows;
     std::unordered_map<int, std::string> Rows;
+};
+
+// A workbook's view of the template. While one lives on a thread, that
+// thread's lookups take the template's files as they stood when the view
+// began and ask the kernel about changes no more: one question a workbook
+// instead of one a part, and no workbook made of two versions of a part.
+class TTemplateView {
+public:
+    TTemplateView();
+    ~TTemplateView();
+    TTemplateView(const TTemplateView&) = delete;
+    TTemplateView& operator=(const TTemplateView&) = delete;
+    std::uint64_t Changes() const { return FChanges; }
+
+private:
+    std::uint64_t FChanges = 0;
+    const TTemplateView* FOuter = nullptr;
 };
 
 // The part of the template folder, or null when there is no such file.

@@ -41,6 +41,31 @@ void Put32(std::string& out, std::uint64_t v) {
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
+// A compressor's tables are large: made afresh for every workbook of a
+// batch, they came from fresh pages each time, and touching those cost more
+// than the compression. One per thread lives as long as the thread.
+struct TThreadCompressor {
+    int Level = 0;
+    libdeflate_compressor* Compressor = nullptr;
+    std::string Buffer;  // an entry's compressed bytes, kept from entry to entry
+    ~TThreadCompressor() {
+        if (Compressor) libdeflate_free_compressor(Compressor);
+    }
+};
+
+TThreadCompressor& ThreadCompressor(int level) {
+    thread_local TThreadCompressor kept;
+    if (kept.Compressor && kept.Level != level) {
+        libdeflate_free_compressor(kept.Compressor);
+        kept.Compressor = nullptr;
+    }
+    if (!kept.Compressor) {
+        kept.Compressor = libdeflate_alloc_compressor(level);
+        kept.Level = level;
+    }
+    return kept;
+}
+
 }  // namespace
 
 TZipArchive::TZipArchive(int level, std::size_t expectedBytes) : FLevel(level) {
@@ -50,23 +75,20 @@ TZipArchive::TZipArchive(int level, std::size_t expectedBytes) : FLevel(level) {
     FBytes.reserve(expectedBytes);
 }
 
-TZipArchive::~TZipArchive() {
-    if (FCompressor) libdeflate_free_compressor(FCompressor);
-}
+TZipArchive::~TZipArchive() = default;
 
 std::string_view TZipArchive::Deflated(std::string_view name, std::string_view bytes) {
-    if (!FCompressor) {
-        FCompressor = libdeflate_alloc_compressor(FLevel);
-        if (!FCompressor) throw EInOutError("The zip archive could not set up compression for " + Quoted(name) + ".");
-    }
+    TThreadCompressor& kept = ThreadCompressor(FLevel);
+    if (!kept.Compressor) throw EInOutError("The zip archive could not set up compression for " + Quoted(name) + ".");
     // Raw deflate: the zip headers carry the sizes and the CRC that a zlib
     // wrapper would repeat.
-    FDeflated.resize(libdeflate_deflate_compress_bound(FCompressor, bytes.size()));
+    const std::size_t bound = libdeflate_deflate_compress_bound(kept.Compressor, bytes.size());
+    if (kept.Buffer.size() < bound) kept.Buffer.resize(bound);
     const std::size_t size =
-        libdeflate_deflate_compress(FCompressor, bytes.data(), bytes.size(), FDeflated.data(), FDeflated.size());
+        libdeflate_deflate_compress(kept.Compressor, bytes.data(), bytes.size(), kept.Buffer.data(), bound);
     // The bound leaves room for any input, so 0 (no room) is a fault.
     if (size == 0) throw EInOutError("The zip archive could not compress " + Quoted(name) + ".");
-    return std::string_view(FDeflated).substr(0, size);
+    return std::string_view(kept.Buffer).substr(0, size);
 }
 
 void TZipArchive::Add(std::string_view name, std::string_view bytes, bool compress) {

@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-struct libdeflate_compressor;
-
 namespace velta {
 
 class TZipArchive {
@@ -32,13 +30,12 @@ public:
     std::string Finish();
 
 private:
-    // The entry compressed, valid until the next entry.
+    // The entry compressed by this thread's compressor, valid until the
+    // thread compresses again.
     std::string_view Deflated(std::string_view name, std::string_view bytes);
 
     int FLevel;
-    libdeflate_compressor* FCompressor = nullptr;  // one for every entry, made at the first
     std::string FBytes;
-    std::string FDeflated;  // an entry's compressed bytes, the buffer kept from entry to entry
     std::string FDirectory;
     std::set<std::string, std::less<>> FNames;
     bool FFinished = false;

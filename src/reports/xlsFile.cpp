@@ -138,6 +138,7 @@ bool TxlsFile::WriteReport() {
     FParts.Clear();
     FPrintAreas.clear();
     TRunGuard guard;
+    const TTemplateView templateView;
 
     CopyStaticParts();
     Ui().ProgressStep();
@@ -201,7 +202,7 @@ void TxlsFile::BuildSharedStrings() {
     FSharedStringsXML.ActivateXML();
     FSharedStringsXML.AddStrings(FContent->SharedStringTexts());
     FSharedStrings = &FSharedStringsXML.SharedStringsList();
-    FSharedStringsXML.WriteFile();
+    // Saved once its counters are known, after the sheets.
 }
 
 int TxlsFile::WriteSheet(TReportSheet kind, const std::string& part) {

@@ -373,19 +373,89 @@ TEST_F(WorkbookPackageTest, DefectiveTemplateStopsTheReportAndKeepsTheOldWorkboo
     }
 }
 
-// The template is read once per process and shared: a part changed on disk
-// must still reach the next workbook.
+// The template is read once per process and shared, and its files are not
+// looked at again until something in its folders changes: a part changed on
+// disk, however it changes, must still reach the next workbook.
 TEST_F(WorkbookPackageTest, APartChangedOnDiskReachesTheNextWorkbook) {
-    report.FReportTemplate = DamagedTemplate([](const fs::path&) {});
-    ASSERT_TRUE(report.MakeReport());
-    EXPECT_THAT(ZipEntry(Workbook(), "docProps/app.xml"), Not(HasSubstr("Changed Company")));
-    const fs::path part = damagedTemplate.Path() / "docProps/app.xml";
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file(part.c_str()));
-    doc.document_element().append_child("Company").text().set("Changed Company");
-    ASSERT_TRUE(doc.save_file(part.c_str()));
-    ASSERT_TRUE(report.MakeReport());
-    EXPECT_THAT(ZipEntry(Workbook(), "docProps/app.xml"), HasSubstr("Changed Company"));
+    const fs::path inner = damagedTemplate.Path() / "inner";
+    const fs::path root = inner / "XLTemplate";
+    const auto changedApp = [&] {
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_file((root / "docProps/app.xml").c_str()));
+        doc.document_element().append_child("Company").text().set("Changed Company");
+        std::ostringstream text;
+        doc.save(text);
+        return text.str();
+    };
+    const auto write = [](const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    const auto install = [&] {
+        fs::create_directories(root);
+        fs::copy(kTemplate, root, fs::copy_options::recursive);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        const char* Error;  // what the next workbook fails with, if it does
+        bool StartsWithoutTemplate = false;
+    } cases[] = {
+        {"edited in place", [&] { write(root / "docProps/app.xml", changedApp()); }, nullptr},
+        {"replaced by another file",
+         [&] {
+             write(root / "docProps/app.new", changedApp());
+             fs::rename(root / "docProps/app.new", root / "docProps/app.xml");
+         },
+         nullptr},
+        {"its folder replaced",
+         [&] {
+             const std::string text = changedApp();
+             fs::rename(root / "docProps", root / "docProps.old");
+             fs::copy(root / "docProps.old", root / "docProps");
+             write(root / "docProps/app.xml", text);
+         },
+         nullptr},
+        {"a folder above the template replaced",
+         [&] {
+             const std::string text = changedApp();
+             fs::rename(inner, damagedTemplate.Path() / "inner.old");
+             fs::create_directories(root);
+             fs::copy(kTemplate, root, fs::copy_options::recursive);
+             write(root / "docProps/app.xml", text);
+         },
+         nullptr},
+        {"removed", [&] { fs::remove(root / "docProps/app.xml"); }, "part /docProps/app.xml is missing"},
+        {"installed after a workbook failed without it",
+         [&] {
+             install();
+             write(root / "docProps/app.xml", changedApp());
+         },
+         nullptr, true},
+    };
+    for (const TCase& c : cases) {
+        fs::remove_all(damagedTemplate.Path());
+        fs::create_directories(damagedTemplate.Path());
+        report.FReportTemplate = root.string();
+        if (c.StartsWithoutTemplate) {
+            EXPECT_THROW(report.MakeReport(), Exception) << c.Name;
+        } else {
+            install();
+            ASSERT_TRUE(report.MakeReport()) << c.Name;
+            EXPECT_THAT(ZipEntry(Workbook(), "docProps/app.xml"), Not(HasSubstr("Changed Company"))) << c.Name;
+        }
+        c.Change();
+        if (c.Error) {
+            try {
+                report.MakeReport();
+                ADD_FAILURE() << c.Name << ": no error";
+            } catch (const Exception& e) {
+                EXPECT_THAT(e.what(), HasSubstr(c.Error)) << c.Name;
+            }
+            continue;
+        }
+        ASSERT_TRUE(report.MakeReport()) << c.Name;
+        EXPECT_THAT(ZipEntry(Workbook(), "docProps/app.xml"), HasSubstr("Changed Company")) << c.Name;
+    }
 }
 
 // Workers of a batch write from the one shared template at the same time;
