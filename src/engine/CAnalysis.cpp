@@ -84,6 +84,8 @@ void TCAnalysis::CheckRunInputs() const {
 void TCAnalysis::RunAnalysis() {
     const TReadTransaction snapshot;
     CheckRunInputs();
+    RunReferenceTables = ReadReferenceTables();
+    HasRunReferenceTables = true;
     ReadStateRevenueMix();
     if (ScenarioType() == stContaminatedWater) return;
     // The AEGL fields of an earlier gas run stay when the scenario changes.

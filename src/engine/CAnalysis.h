@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baseline/Baseline.h"
+#include "engine/ReferenceData.h"
 #include "engine/RevenueData.h"
 #include "foundation/dDefTypes.h"
 #include "scenario/CoastalBeachesData.h"
@@ -258,6 +259,10 @@ public:
     double PrivatePropertyRemediation = 0;
 
     std::vector<TRevenueData> StateRevenueData;  // largest revenue first
+    // The provenance table as the last run read it: what fed these results,
+    // told the same way by every output of them. Empty before a run.
+    std::vector<TReferenceTable> RunReferenceTables;
+    bool HasRunReferenceTables = false;
     std::array<TServiceLossDWRecord, kServiceLossDWRows> ServiceLossDWArray{};
     std::array<TServiceLossReportRecord, kServiceLossReportRows> ServiceLossReport{};
     std::array<TServiceLossRecord, kServiceLossRows> ServiceLossArray{};

@@ -73,7 +73,10 @@ std::vector<std::string> TablesReadBy(TSystemType system, TScenarioType scenario
 }
 
 std::vector<TReferenceTable> ReferenceDataOf(const TCAnalysis& analysis) {
-    const std::vector<TReferenceTable> recorded = ReadReferenceTables();
+    std::vector<TReferenceTable> readNow;
+    if (!analysis.HasRunReferenceTables) readNow = ReadReferenceTables();
+    const std::vector<TReferenceTable>& recorded =
+        analysis.HasRunReferenceTables ? analysis.RunReferenceTables : readNow;
     std::vector<TReferenceTable> used;
     for (const std::string& name : TablesReadBy(analysis.SystemType(), analysis.ScenarioType())) {
         auto it = std::find_if(recorded.begin(), recorded.end(),

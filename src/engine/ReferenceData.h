@@ -43,8 +43,9 @@ std::vector<TReferenceTable> ReadReferenceTables();
 // planner meets them.
 std::vector<std::string> TablesReadBy(TSystemType system, TScenarioType scenario);
 
-// The provenance of each table the analysis reads; a table without a row
-// comes back with its name only (Recorded() false).
+// The provenance of each table the analysis reads, as its last run found it
+// (as the database has it now before a run); a table without a row comes
+// back with its name only (Recorded() false).
 std::vector<TReferenceTable> ReferenceDataOf(const TCAnalysis& analysis);
 
 // One or two sentences naming the illustrative tables among these by plain

@@ -2,9 +2,15 @@
 // are illustrative, on a fixture database with a few provenance rows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FixtureDatabase.h"
+#include "SampleAnalyses.h"
+#include "TempFolder.h"
 #include "engine/CAnalysis.h"
 #include "engine/ReferenceData.h"
+#include "foundation/DataModule.h"
+#include "foundation/DbObject.h"
 #include "foundation/RecordingInterface.h"
 
 using namespace velta;
@@ -79,6 +85,37 @@ TEST_F(ReferenceOriginsTest, DatabaseWithoutTheTableGivesNoRowsAndNoErrorMessage
     EXPECT_TRUE(FUi.Messages.empty());
     const std::string text = StatementFor(sttDrinkingWater, stContaminatedWater);
     EXPECT_NE(text.find("records no origin for: States"), std::string::npos) << text;
+}
+
+// Every output of a run (its workbook's three places, the command line's
+// results) names the tables as the run found them: a provenance row changed
+// after the run, by an import say, must not make one output disagree with
+// another or with the data that fed the results.
+TEST(ReferenceOriginsOfARun, AreThoseTheRunRead) {
+    namespace fs = std::filesystem;
+    test::TTempFolder folder;
+    const fs::path db = folder.Path() / "Velta.db";
+    fs::copy_file(fs::path(VELTA_RUNTIME_DIR) / "Database/Velta.db", db);
+    TRecordingInterface ui;
+    TUiScope uiScope(ui);
+    TDataMod module(db);
+    TDataModScope scope(module);
+
+    TCAnalysis run;
+    test::MakeDrinkingWaterAssetLoss(run);
+    run.RunAnalysis();
+    const std::string atRun = IllustrativeDataStatement(ReferenceDataOf(run));
+    ASSERT_NE(atRun.find("Illustrative reference data"), std::string::npos) << atRun;
+
+    TDbObject().ExecuteNonQuery("UPDATE ReferenceTables SET Kind = 'public data'");
+    EXPECT_EQ(IllustrativeDataStatement(ReferenceDataOf(run)), atRun);
+    TCAnalysis notRun;
+    test::MakeDrinkingWaterAssetLoss(notRun);
+    EXPECT_EQ(IllustrativeDataStatement(ReferenceDataOf(notRun)),
+              "None of the reference tables behind these results is marked illustrative.");
+    run.RunAnalysis();
+    EXPECT_EQ(IllustrativeDataStatement(ReferenceDataOf(run)),
+              "None of the reference tables behind these results is marked illustrative.");
 }
 
 }  // namespace
