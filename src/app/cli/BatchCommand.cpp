@@ -454,21 +454,20 @@ public:
     // Runs the inputs not yet in the summary; false when stopped before the end.
     bool Run(int jobs) {
         FWindow = static_cast<std::size_t>(jobs) * 4;
-        if (GroupFlush()) FFlusher = std::thread([this] { FlushGroups(); });
-        std::vector<std::thread> workers;
-        for (int i = 0; i < jobs; ++i) workers.emplace_back([this] { Work(); });
-        for (auto& w : workers) w.join();
         {
-            std::lock_guard lock(FMutex);
-            if (GroupFlush()) {
-                HandOverGroup();
-                FNoMoreGroups = true;
-                FFlushWork.notify_all();
-            } else {
-                WriteRecords();
+            // However the workers end, the records they finished are written
+            // and the flusher is joined before the batch object goes.
+            const TFlusher flusher(*this);
+            std::vector<std::thread> workers;
+            try {
+                for (int i = 0; i < jobs; ++i) workers.emplace_back([this] { Work(); });
+            } catch (...) {
+                StopTaking();
+                for (auto& w : workers) w.join();
+                throw;
             }
+            for (auto& w : workers) w.join();
         }
-        if (FFlusher.joinable()) FFlusher.join();
         if (!FWriteError.empty()) throw EInOutError(FWriteError);
         return FWritten == FInputs.Size();
     }
@@ -559,6 +558,41 @@ private:
 
     bool GroupFlush() const { return FOptions.FlushWorkbook == TFlush::ByCaller; }
 
+    // Runs FlushGroups on a thread of its own for a batch that flushes in
+    // groups; at its end hands over the last records and waits for them.
+    class TFlusher {
+    public:
+        explicit TFlusher(TBatch& batch) : FBatch(batch) {
+            if (FBatch.GroupFlush()) FThread = std::thread([this] { FBatch.FlushGroups(); });
+        }
+        ~TFlusher() {
+            {
+                std::lock_guard lock(FBatch.FMutex);
+                if (FBatch.GroupFlush()) {
+                    FBatch.HandOverGroup();
+                    FBatch.FNoMoreGroups = true;
+                    FBatch.FFlushWork.notify_all();
+                } else {
+                    FBatch.WriteRecords();
+                }
+            }
+            if (FThread.joinable()) FThread.join();
+        }
+        TFlusher(const TFlusher&) = delete;
+        TFlusher& operator=(const TFlusher&) = delete;
+
+    private:
+        TBatch& FBatch;
+        std::thread FThread;
+    };
+
+    // No more inputs are taken: the workers already running finish theirs.
+    void StopTaking() {
+        std::lock_guard lock(FMutex);
+        FNext = FInputs.Size();
+        FProgress.notify_all();
+    }
+
     // The records as they come, each workbook flushed already. Under FMutex.
     void WriteRecords() {
         if (!FWriteError.empty() || FUnwritten.empty()) return;
@@ -625,7 +659,6 @@ private:
     std::deque<std::vector<std::string>> FToFlush;  // groups handed to the flusher, in order
     std::condition_variable FFlushWork, FFlushDone;
     bool FNoMoreGroups = false;
-    std::thread FFlusher;
     std::string FWriteError;
 };
 
