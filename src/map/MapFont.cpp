@@ -172,12 +172,14 @@ std::string TMapFont::ElideMiddle(const std::string& text, double pixelSize, dou
     return out + EncodeUtf8(codes, right, n);
 }
 
-std::vector<TContour> TMapFont::Outline(const std::string& text, double pixelSize, TPointF baseline) const {
+std::vector<std::vector<TContour>> TMapFont::LetterOutlines(const std::string& text, double pixelSize,
+                                                            TPointF baseline) const {
     const std::vector<int> glyphs = Glyphs(text);
     const double scale = FData->Scale(pixelSize);
-    std::vector<TContour> contours;
+    std::vector<std::vector<TContour>> letters;
     double pen = baseline.X;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        std::vector<TContour>& contours = letters.emplace_back();
         const auto toPixel = [&](double x, double y) { return TPointF{pen + x * scale, baseline.Y - y * scale}; };
         stbtt_vertex* vertices = nullptr;
         const int count = stbtt_GetGlyphShape(&FData->Info, glyphs[i], &vertices);
@@ -216,7 +218,7 @@ std::vector<TContour> TMapFont::Outline(const std::string& text, double pixelSiz
         pen += GlyphsAdvance(glyphs, i, i + 1, pixelSize);
         if (i + 1 < glyphs.size()) pen += Kerning(glyphs[i], glyphs[i + 1], pixelSize);
     }
-    return contours;
+    return letters;
 }
 
 }  // namespace velta

@@ -38,8 +38,11 @@ public:
     // given width; unchanged when it fits.
     std::string ElideMiddle(const std::string& text, double pixelSize, double width) const;
     // The letters' outlines, flattened to pixel-close polylines, for a line
-    // starting at the baseline point; filled by the non-zero rule.
-    std::vector<TContour> Outline(const std::string& text, double pixelSize, TPointF baseline) const;
+    // starting at the baseline point: one list of contours a letter, filled
+    // by the non-zero rule. Filled letter by letter they cost far less than
+    // a whole line's crossings sorted together.
+    std::vector<std::vector<TContour>> LetterOutlines(const std::string& text, double pixelSize,
+                                                      TPointF baseline) const;
 
 private:
     struct TData;

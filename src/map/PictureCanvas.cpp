@@ -7,11 +7,6 @@ namespace velta {
 
 namespace {
 
-// Rows of samples per pixel row when filling contours. Across a row the
-// covered length is exact, so only nearly level edges show the steps: 16
-// is finer than the eye sees at this size.
-constexpr int kSubRows = 16;
-
 float Clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
 
 // How much of a pixel whose centre lies at signed distance d from a shape's
@@ -25,11 +20,13 @@ float BandCoverage(double d, double width) {
 
 int RoundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+
 double RoundedRectDistance(const TRectF& rect, double radius, TPointF p) {
     const TPointF c = rect.Centre();
     const double qx = std::abs(p.X - c.X) - (rect.Width / 2 - radius);
     const double qy = std::abs(p.Y - c.Y) - (rect.Height / 2 - radius);
-    const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+    const double outside = Length(std::max(qx, 0.0), std::max(qy, 0.0));
     return outside + std::min(std::max(qx, qy), 0.0) - radius;
 }
 
@@ -53,8 +50,10 @@ TPictureCanvas::TPictureCanvas(int width, int height, TRgba ground)
       FHeight(height),
       FRgb(static_cast<std::size_t>(width) * height * 3),
       FMask(static_cast<std::size_t>(width) * height, 0.0f),
-      FClip{0, 0, width, height},
-      FDirty{width, height, 0, 0} {
+      FAccumulation(static_cast<std::size_t>(width + 2) * height, 0.0f),
+      FRowFirst(height),
+      FRowEnd(height),
+      FClip{0, 0, width, height} {
     for (std::size_t i = 0; i < FRgb.size(); i += 3) {
         FRgb[i] = ground.R;
         FRgb[i + 1] = ground.G;
@@ -81,115 +80,133 @@ TPictureCanvas::TPixelBox TPictureCanvas::BoxWithin(double left, double top, dou
     return {lower(left, FClip.X0), lower(top, FClip.Y0), upper(right, FClip.X1), upper(bottom, FClip.Y1)};
 }
 
-void TPictureCanvas::Cover(int x, int y, float coverage) {
-    if (!(coverage > 0)) return;
-    float& m = Mask(x, y);
-    if (coverage > m) m = std::min(coverage, 1.0f);
-    FDirty.X0 = std::min(FDirty.X0, x);
-    FDirty.Y0 = std::min(FDirty.Y0, y);
-    FDirty.X1 = std::max(FDirty.X1, x + 1);
-    FDirty.Y1 = std::max(FDirty.Y1, y + 1);
+void TPictureCanvas::Touch(int y, int x0, int x1) {
+    x0 = std::max(x0, FClip.X0);
+    x1 = std::min(x1, FClip.X1);
+    if (x1 > x0 && y >= FClip.Y0 && y < FClip.Y1) FSpans.push_back({y, x0, x1});
 }
 
+// Only the touched spans are visited, so a long thin outline costs its own
+// pixels rather than its bounding box. Spans may overlap: a pixel's mask is
+// cleared when it is painted, so it is painted once.
 void TPictureCanvas::Paint(TRgba colour) {
     const float alpha = colour.A / 255.0f;
-    for (int y = FDirty.Y0; y < FDirty.Y1; ++y) {
-        std::uint8_t* pixel = &FRgb[(static_cast<std::size_t>(y) * FWidth + FDirty.X0) * 3];
-        float* mask = &Mask(FDirty.X0, y);
-        for (int x = FDirty.X0; x < FDirty.X1; ++x, pixel += 3, ++mask) {
+    for (const TSpan& span : FSpans) {
+        std::uint8_t* pixel = &FRgb[(static_cast<std::size_t>(span.Y) * FWidth + span.X0) * 3];
+        float* mask = &Mask(span.X0, span.Y);
+        for (int x = span.X0; x < span.X1; ++x, pixel += 3, ++mask) {
             const float a = *mask * alpha;
-            if (a > 0) {
+            if (a >= 1) {
+                pixel[0] = colour.R;
+                pixel[1] = colour.G;
+                pixel[2] = colour.B;
+                *mask = 0;
+            } else if (a > 0) {
                 pixel[0] = static_cast<std::uint8_t>(pixel[0] + (colour.R - pixel[0]) * a + 0.5f);
                 pixel[1] = static_cast<std::uint8_t>(pixel[1] + (colour.G - pixel[1]) * a + 0.5f);
                 pixel[2] = static_cast<std::uint8_t>(pixel[2] + (colour.B - pixel[2]) * a + 0.5f);
+                *mask = 0;
             }
-            *mask = 0;
         }
     }
-    FDirty = {FWidth, FHeight, 0, 0};
+    FSpans.clear();
+}
+
+// Exact area coverage: each edge adds, to the cells of the rows it crosses,
+// the signed share of each pixel that lies to its right; summed along a row
+// these give how much of each pixel the contours wind around. The odd-even
+// rule folds that winding (a ring within a ring counts 2, a hole); the
+// non-zero rule takes its size. Edges left or right of the clip are pressed
+// onto its border, where they still cover everything to their right.
+void TPictureCanvas::AddEdge(TPointF p, TPointF q, const TPixelBox& box) {
+    if (p.Y == q.Y) return;
+    const float winding = p.Y < q.Y ? 1.0f : -1.0f;
+    if (q.Y < p.Y) std::swap(p, q);
+    const double dxdy = (q.X - p.X) / (q.Y - p.Y);
+    const double left = box.X0, right = box.X1;
+    const int firstRow = std::max(box.Y0, static_cast<int>(std::floor(p.Y)));
+    const int endRow = std::min(box.Y1, static_cast<int>(std::ceil(q.Y)));
+    for (int y = firstRow; y < endRow; ++y) {
+        const double top = std::max<double>(y, p.Y), bottom = std::min<double>(y + 1, q.Y);
+        if (bottom <= top) continue;
+        const float d = static_cast<float>(bottom - top) * winding;
+        double xa = std::clamp(p.X + (top - p.Y) * dxdy, left, right);
+        double xb = std::clamp(p.X + (bottom - p.Y) * dxdy, left, right);
+        if (xb < xa) std::swap(xa, xb);
+        float* row = &FAccumulation[static_cast<std::size_t>(y) * (FWidth + 2)];
+        const int ia = static_cast<int>(std::floor(xa));
+        const int ib = static_cast<int>(std::ceil(xb));
+        FRowFirst[y] = std::min(FRowFirst[y], ia);
+        FRowEnd[y] = std::max(FRowEnd[y], std::max(ib, ia + 1) + 1);
+        if (ib <= ia + 1) {
+            // Within one pixel: its share right of the edge's middle.
+            const float middle = static_cast<float>(0.5 * (xa + xb) - ia);
+            row[ia] += d * (1 - middle);
+            row[ia + 1] += d * middle;
+            continue;
+        }
+        // Across several pixels: the covered area grows as a ramp.
+        const float slope = static_cast<float>(1.0 / (xb - xa));
+        const float fa = static_cast<float>(xa - ia);
+        const float firstArea = 0.5f * slope * (1 - fa) * (1 - fa);
+        const float fb = static_cast<float>(xb - ib + 1);
+        const float lastArea = 0.5f * slope * fb * fb;
+        row[ia] += d * firstArea;
+        if (ib == ia + 2) {
+            row[ia + 1] += d * (1 - firstArea - lastArea);
+        } else {
+            const float second = slope * (1.5f - fa);
+            row[ia + 1] += d * (second - firstArea);
+            for (int x = ia + 2; x < ib - 1; ++x) row[x] += d * slope;
+            const float before = second + static_cast<float>(ib - ia - 3) * slope;
+            row[ib - 1] += d * (1 - before - lastArea);
+        }
+        row[ib] += d * lastArea;
+    }
 }
 
 void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRule rule, TRgba colour) {
-    struct TEdge {
-        double X0, Y0, Y1, DxDy;
-        int Winding;
-    };
-    std::vector<TEdge> edges;
-    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    double top = INFINITY, bottom = -INFINITY;
+    for (const TContour& contour : contours)
+        for (const TPointF& p : contour) {
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        }
+    const TPixelBox box = BoxWithin(FClip.X0, top, FClip.X1, bottom);
+    if (box.Empty()) return;
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        FRowFirst[y] = FWidth + 1;
+        FRowEnd[y] = 0;
+    }
     for (const TContour& contour : contours) {
         for (std::size_t i = 0, n = contour.size(); i < n; ++i) {
             const TPointF a = contour[i], b = contour[(i + 1) % n];
-            if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y)) continue;
-            left = std::min({left, a.X, b.X});
-            right = std::max({right, a.X, b.X});
-            if (a.Y == b.Y) continue;
-            const bool down = b.Y > a.Y;
-            const TPointF& upper = down ? a : b;
-            const TPointF& lower = down ? b : a;
-            edges.push_back({upper.X, upper.Y, lower.Y, (lower.X - upper.X) / (lower.Y - upper.Y), down ? 1 : -1});
-            top = std::min(top, upper.Y);
-            bottom = std::max(bottom, lower.Y);
+            if (std::isfinite(a.X) && std::isfinite(a.Y) && std::isfinite(b.X) && std::isfinite(b.Y)) AddEdge(a, b, box);
         }
     }
-    const TPixelBox box = BoxWithin(left, top, right, bottom);
-    if (edges.empty() || box.Empty()) return;
-    std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
-
-    // Per pixel row: the covered part of each pixel cut by a span's end
-    // (area) and the steps where whole covered pixels begin and end
-    // (steps), summed along the row afterwards.
-    const int columns = box.X1 - box.X0;
-    std::vector<float> area(columns + 1), steps(columns + 1);
-    std::vector<std::pair<double, int>> crossings;
-    std::vector<const TEdge*> active;
-    std::size_t next = 0;
-    const float share = 1.0f / kSubRows;
-    const auto addSpan = [&](double from, double to) {
-        from = std::max(from, static_cast<double>(box.X0)) - box.X0;
-        to = std::min(to, static_cast<double>(box.X1)) - box.X0;
-        if (!(to > from)) return;
-        const int first = static_cast<int>(from), last = static_cast<int>(to);
-        if (first == last) {
-            area[first] += static_cast<float>(to - from) * share;
-            return;
-        }
-        area[first] += static_cast<float>(first + 1 - from) * share;
-        steps[first + 1] += share;
-        steps[last] -= share;
-        area[last] += static_cast<float>(to - last) * share;
-    };
-    const auto inside = [rule](int winding) { return rule == TFillRule::frOddEven ? (winding & 1) != 0 : winding != 0; };
     for (int y = box.Y0; y < box.Y1; ++y) {
-        while (next < edges.size() && edges[next].Y0 < y + 1) active.push_back(&edges[next++]);
-        std::erase_if(active, [y](const TEdge* e) { return e->Y1 <= y; });
-        if (active.empty()) continue;
-        std::fill(area.begin(), area.end(), 0.0f);
-        std::fill(steps.begin(), steps.end(), 0.0f);
-        for (int s = 0; s < kSubRows; ++s) {
-            const double sy = y + (s + 0.5) / kSubRows;
-            crossings.clear();
-            for (const TEdge* e : active)
-                if (e->Y0 <= sy && sy < e->Y1) crossings.emplace_back(e->X0 + (sy - e->Y0) * e->DxDy, e->Winding);
-            std::sort(crossings.begin(), crossings.end());
-            int winding = 0;
-            double start = 0;
-            for (const auto& [x, w] : crossings) {
-                const bool before = inside(winding);
-                winding += w;
-                const bool after = inside(winding);
-                if (!before && after) start = x;
-                if (before && !after) addSpan(start, x);
+        if (FRowEnd[y] <= FRowFirst[y]) continue;
+        float* row = &FAccumulation[static_cast<std::size_t>(y) * (FWidth + 2)];
+        const int first = FRowFirst[y], end = std::min(FRowEnd[y], FWidth + 2);
+        float winding = 0;
+        for (int x = first; x < end; ++x) {
+            winding += row[x];
+            row[x] = 0;
+            if (x >= FClip.X1) continue;
+            float w = std::abs(winding);
+            if (rule == TFillRule::frOddEven) {
+                w -= 2.0f * static_cast<float>(static_cast<int>(w * 0.5f));
+                if (w > 1) w = 2 - w;
             }
+            Cover(x, y, w);
         }
-        float run = 0;
-        for (int i = 0; i < columns; ++i) {
-            run += steps[i];
-            Cover(box.X0 + i, y, run + area[i]);
-        }
+        Touch(y, first, end);
     }
     Paint(colour);
 }
 
+// Each row visits only the columns near the segment: where the band of rows
+// within reach of the row's centre meets the segment, widened by the reach.
 void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
     const double reach = width / 2 + 0.5;
     const TPixelBox box = BoxWithin(std::min(a.X, b.X) - reach, std::min(a.Y, b.Y) - reach,
@@ -197,11 +214,23 @@ void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
     const double dx = b.X - a.X, dy = b.Y - a.Y;
     const double length2 = dx * dx + dy * dy;
     for (int y = box.Y0; y < box.Y1; ++y) {
-        for (int x = box.X0; x < box.X1; ++x) {
-            const double px = x + 0.5 - a.X, py = y + 0.5 - a.Y;
-            const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
-            Cover(x, y, BandCoverage(std::hypot(px - t * dx, py - t * dy), width));
+        const double cy = y + 0.5;
+        double from = 0, to = 1;
+        if (dy != 0) {
+            const double t0 = (cy - reach - a.Y) / dy, t1 = (cy + reach - a.Y) / dy;
+            from = std::max(0.0, std::min(t0, t1));
+            to = std::min(1.0, std::max(t0, t1));
+            if (from > to) continue;
         }
+        const double xa = a.X + from * dx, xb = a.X + to * dx;
+        const int x0 = std::max(box.X0, static_cast<int>(std::floor(std::min(xa, xb) - reach)));
+        const int x1 = std::min(box.X1, static_cast<int>(std::ceil(std::max(xa, xb) + reach)));
+        for (int x = x0; x < x1; ++x) {
+            const double px = x + 0.5 - a.X, py = cy - a.Y;
+            const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+            Cover(x, y, BandCoverage(Length(px - t * dx, py - t * dy), width));
+        }
+        Touch(y, x0, x1);
     }
 }
 
@@ -218,9 +247,11 @@ void TPictureCanvas::StrokeContours(const std::vector<TContour>& contours, bool 
 void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
     const TPixelBox box = BoxWithin(centre.X - radius - 1, centre.Y - radius - 1, centre.X + radius + 1,
                                     centre.Y + radius + 1);
-    for (int y = box.Y0; y < box.Y1; ++y)
+    for (int y = box.Y0; y < box.Y1; ++y) {
         for (int x = box.X0; x < box.X1; ++x)
-            Cover(x, y, InsideCoverage(std::hypot(x + 0.5 - centre.X, y + 0.5 - centre.Y) - radius));
+            Cover(x, y, InsideCoverage(Length(x + 0.5 - centre.X, y + 0.5 - centre.Y) - radius));
+        Touch(y, box.X0, box.X1);
+    }
     Paint(colour);
 }
 
@@ -231,18 +262,21 @@ void TPictureCanvas::StrokeCircle(TPointF centre, double radius, double width, T
     // it; skipping them keeps a large zone's edge as cheap as a small one's.
     const double inner = std::max(0.0, radius - width / 2 - 1);
     const auto cover = [&](int x, int y, double dy) {
-        Cover(x, y, BandCoverage(std::hypot(x + 0.5 - centre.X, dy) - radius, width));
+        Cover(x, y, BandCoverage(Length(x + 0.5 - centre.X, dy) - radius, width));
     };
     for (int y = box.Y0; y < box.Y1; ++y) {
         const double dy = y + 0.5 - centre.Y;
         if (std::abs(dy) >= inner) {
             for (int x = box.X0; x < box.X1; ++x) cover(x, y, dy);
+            Touch(y, box.X0, box.X1);
             continue;
         }
         const double half = std::sqrt(inner * inner - dy * dy);
         int x = box.X0;
         for (; x < box.X1 && x + 0.5 - centre.X <= -half; ++x) cover(x, y, dy);
+        Touch(y, box.X0, x);
         x = std::max(x, static_cast<int>(std::ceil(centre.X + half - 0.5)));
+        Touch(y, x, box.X1);
         for (; x < box.X1; ++x) cover(x, y, dy);
     }
     Paint(colour);
@@ -250,26 +284,32 @@ void TPictureCanvas::StrokeCircle(TPointF centre, double radius, double width, T
 
 void TPictureCanvas::FillRoundedRect(const TRectF& rect, double radius, TRgba colour) {
     const TPixelBox box = BoxWithin(rect.Left - 1, rect.Top - 1, rect.Right() + 1, rect.Bottom() + 1);
-    for (int y = box.Y0; y < box.Y1; ++y)
+    for (int y = box.Y0; y < box.Y1; ++y) {
         for (int x = box.X0; x < box.X1; ++x)
             Cover(x, y, InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5})));
+        Touch(y, box.X0, box.X1);
+    }
     Paint(colour);
 }
 
 void TPictureCanvas::StrokeRoundedRect(const TRectF& rect, double radius, double width, TRgba colour) {
     const double reach = width / 2 + 1;
     const TPixelBox box = BoxWithin(rect.Left - reach, rect.Top - reach, rect.Right() + reach, rect.Bottom() + reach);
-    for (int y = box.Y0; y < box.Y1; ++y)
+    for (int y = box.Y0; y < box.Y1; ++y) {
         for (int x = box.X0; x < box.X1; ++x)
             Cover(x, y, BandCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5}), width));
+        Touch(y, box.X0, box.X1);
+    }
     Paint(colour);
 }
 
 void TPictureCanvas::FillAlignedRect(const TRectF& rect, TRgba colour) {
     const TPixelBox box = BoxWithin(RoundToPixel(rect.Left), RoundToPixel(rect.Top), RoundToPixel(rect.Right()),
                                     RoundToPixel(rect.Bottom()));
-    for (int y = box.Y0; y < box.Y1; ++y)
+    for (int y = box.Y0; y < box.Y1; ++y) {
         for (int x = box.X0; x < box.X1; ++x) Cover(x, y, 1.0f);
+        Touch(y, box.X0, box.X1);
+    }
     Paint(colour);
 }
 

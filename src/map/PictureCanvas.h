@@ -6,6 +6,7 @@
 // pixels in its colour, source over. Shapes that overlap within one drawing
 // call (the pieces of a stroked outline, the contours of one path) count
 // once, as one shape does.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -62,17 +63,32 @@ private:
     };
     TPixelBox BoxWithin(double left, double top, double right, double bottom) const;
     float& Mask(int x, int y) { return FMask[static_cast<std::size_t>(y) * FWidth + x]; }
-    void Cover(int x, int y, float coverage);
+    // The shape being drawn covers at least this much of a pixel within the
+    // clip; overlapping pieces of one shape count once.
+    void Cover(int x, int y, float coverage) {
+        float& m = Mask(x, y);
+        if (coverage > m) m = std::min(coverage, 1.0f);
+    }
+    // Pixels [x0, x1) of row y may have been covered.
+    void Touch(int y, int x0, int x1);
     // Lays the mask over the pixels in the colour and clears it.
     void Paint(TRgba colour);
     void StrokeSegment(TPointF a, TPointF b, double width);
+    void AddEdge(TPointF p, TPointF q, const TPixelBox& box);
 
     int FWidth;
     int FHeight;
     std::vector<std::uint8_t> FRgb;
     std::vector<float> FMask;
+    // Filling: per row, the signed coverage each edge adds (Width + 2 cells,
+    // the last two for edges on the right border), and the cells reached.
+    std::vector<float> FAccumulation;
+    std::vector<int> FRowFirst, FRowEnd;
     TPixelBox FClip;
-    TPixelBox FDirty;
+    struct TSpan {
+        int Y, X0, X1;
+    };
+    std::vector<TSpan> FSpans;
 };
 
 }  // namespace velta

@@ -164,7 +164,8 @@ private:
         const double ascent = font.Ascent(size), descent = font.Descent(size);
         const double x = align == THorizontal::hLeft ? box.Left : box.Left + (box.Width - font.Advance(text, size)) / 2;
         const double y = std::round(box.Top + (box.Height - ascent - descent) / 2 + ascent);
-        FCanvas.FillContours(font.Outline(text, size, {x, y}), TFillRule::frNonZero, ink);
+        for (const std::vector<TContour>& letter : font.LetterOutlines(text, size, {x, y}))
+            FCanvas.FillContours(letter, TFillRule::frNonZero, ink);
     }
 
     // A text with a white halo, readable over lines and the translucent zones.
@@ -172,9 +173,11 @@ private:
         const TPointF centre = box.Centre();
         const TPointF baseline{centre.X - FFont.Advance(text, kSmallText) / 2,
                                centre.Y + (FFont.Ascent(kSmallText) - FFont.Descent(kSmallText)) / 2};
-        const std::vector<TContour> outline = FFont.Outline(text, kSmallText, baseline);
+        const std::vector<std::vector<TContour>> letters = FFont.LetterOutlines(text, kSmallText, baseline);
+        std::vector<TContour> outline;
+        for (const std::vector<TContour>& letter : letters) outline.insert(outline.end(), letter.begin(), letter.end());
         FCanvas.StrokeContours(outline, true, 3, kHalo);
-        FCanvas.FillContours(outline, TFillRule::frNonZero, ink);
+        for (const std::vector<TContour>& letter : letters) FCanvas.FillContours(letter, TFillRule::frNonZero, ink);
     }
 
     // A line with square ends, as a legend key.
@@ -420,15 +423,15 @@ private:
         if (visible.IsEmpty()) return std::nullopt;
         const TPointF target{std::clamp(label.Centre.X, visible.Left, visible.Right()),
                              std::clamp(label.Centre.Y, visible.Top, visible.Bottom())};
-        std::vector<TPointF> spots{label.Centre};
+        // The centre first, then the grid's spots nearest the target first.
+        std::vector<std::pair<double, TPointF>> spots{{0.0, label.Centre}};
         for (double y = visible.Top + size.Height / 2; y <= visible.Bottom() - size.Height / 2; y += 14)
             for (double x = visible.Left + size.Width / 2; x <= visible.Right() - size.Width / 2; x += 20)
-                spots.push_back({x, y});
-        const auto distance = [&](TPointF p) { return std::hypot(p.X - target.X, p.Y - target.Y); };
+                spots.push_back({std::sqrt((x - target.X) * (x - target.X) + (y - target.Y) * (y - target.Y)), {x, y}});
         std::stable_sort(spots.begin() + 1, spots.end(),
-                         [&](TPointF a, TPointF b) { return distance(a) < distance(b); });
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const bool clearOfZoneEdges : {true, false})
-            for (const TPointF& spot : spots)
+            for (const auto& [distance, spot] : spots)
                 if (fits(spot, clearOfZoneEdges)) return TRectF::Around(spot, size);
         return std::nullopt;
     }
