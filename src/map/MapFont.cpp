@@ -1,8 +1,11 @@
 #include "map/MapFont.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/Exceptions.h"
 
@@ -76,19 +79,33 @@ std::string EncodeUtf8(const std::u32string& text, std::size_t from, std::size_t
 }  // namespace
 
 struct TMapFont::TData {
-    std::string Bytes;
+    const unsigned char* Bytes = nullptr;
+    std::size_t Size = 0;
     stbtt_fontinfo Info{};
     int Ascender = 0, Descender = 0, UnitsPerEm = 2048;
 
     double Scale(double pixelSize) const { return pixelSize / UnitsPerEm; }
+    ~TData() {
+        if (Bytes) ::munmap(const_cast<unsigned char*>(Bytes), Size);
+    }
 };
 
 TMapFont::TMapFont(const std::filesystem::path& file) : FData(std::make_unique<TData>()) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw EInOutError("The map's font file cannot be read: " + file.string());
-    FData->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(FData->Bytes.data());
-    const int offset = FData->Bytes.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(bytes, 0);
+    // Mapped, not read: a drawing touches a few of the file's pages, and
+    // copying the whole file costs more than the drawing.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size >= 12) {
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            FData->Bytes = static_cast<const unsigned char*>(mapped);
+            FData->Size = static_cast<std::size_t>(info.st_size);
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    if (!FData->Bytes) throw EInOutError("The map's font file cannot be read: " + file.string());
+    const unsigned char* bytes = FData->Bytes;
+    const int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
     if (offset < 0 || !stbtt_InitFont(&FData->Info, bytes, offset))
         throw EInOutError("The map's font file is not a TrueType font: " + file.string());
     int lineGap = 0;
