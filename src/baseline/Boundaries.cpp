@@ -1,12 +1,17 @@
 #include "baseline/Boundaries.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <system_error>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "foundation/Exceptions.h"
@@ -318,18 +323,26 @@ TBoundaries TBoundaries::FromCompact(std::string_view bytes) {
     return boundaries;
 }
 
+// Mapped rather than read into a buffer: a gas run reads the whole file once,
+// and filling a fresh buffer page by page cost more than reading the
+// outlines from it.
 TBoundaries TBoundaries::FromFile(const std::filesystem::path& file) {
-    // A folder opens as a stream too, with a nonsense length.
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
-    std::ifstream in(file, std::ios::binary);
-    if (sizeError || !in) throw EInOutError("The map boundaries file cannot be opened: " + file.string());
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        throw EInOutError("The map boundaries file cannot be read: " + file.string());
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    // A folder opens too, with a nonsense length.
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        throw EInOutError("The map boundaries file cannot be opened: " + file.string());
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+    ::close(fd);
+    if (mapped == MAP_FAILED) throw EInOutError("The map boundaries file cannot be read: " + file.string());
+    const std::unique_ptr<void, std::function<void(void*)>> unmap(mapped, [size](void* at) { ::munmap(at, size); });
+    const std::string_view bytes(static_cast<const char*>(mapped), size);
     try {
-        if (std::string_view(bytes).starts_with(kCompactSignature)) return FromCompact(bytes);
-        return FromTopoJson(bytes);
+        if (bytes.starts_with(kCompactSignature)) return FromCompact(bytes);
+        return FromTopoJson(std::string(bytes));
     } catch (const Exception& e) {
         throw Exception(file.string() + ": " + e.what());
     }

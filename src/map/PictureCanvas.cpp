@@ -49,10 +49,8 @@ TPictureCanvas::TPictureCanvas(int width, int height, TRgba ground)
     : FWidth(width),
       FHeight(height),
       FRgb(static_cast<std::size_t>(width) * height * 3),
-      FMask(static_cast<std::size_t>(width) * height, 0.0f),
-      FAccumulation(static_cast<std::size_t>(width + 2) * height, 0.0f),
-      FRowFirst(height),
-      FRowEnd(height),
+      FMask(static_cast<std::size_t>(width) * height, 0),
+      FRow(static_cast<std::size_t>(width) + 2, 0.0f),
       FClip{0, 0, width, height} {
     for (std::size_t i = 0; i < FRgb.size(); i += 3) {
         FRgb[i] = ground.R;
@@ -90,11 +88,12 @@ void TPictureCanvas::Touch(int y, int x0, int x1) {
 // pixels rather than its bounding box. Spans may overlap: a pixel's mask is
 // cleared when it is painted, so it is painted once.
 void TPictureCanvas::Paint(TRgba colour) {
-    const float alpha = colour.A / 255.0f;
+    const float alpha = colour.A / (255.0f * 255.0f);
     for (const TSpan& span : FSpans) {
         std::uint8_t* pixel = &FRgb[(static_cast<std::size_t>(span.Y) * FWidth + span.X0) * 3];
-        float* mask = &Mask(span.X0, span.Y);
+        std::uint8_t* mask = &Mask(span.X0, span.Y);
         for (int x = span.X0; x < span.X1; ++x, pixel += 3, ++mask) {
+            if (!*mask) continue;
             const float a = *mask * alpha;
             if (a >= 1) {
                 pixel[0] = colour.R;
@@ -112,82 +111,91 @@ void TPictureCanvas::Paint(TRgba colour) {
     FSpans.clear();
 }
 
-// Exact area coverage: each edge adds, to the cells of the rows it crosses,
-// the signed share of each pixel that lies to its right; summed along a row
-// these give how much of each pixel the contours wind around. The odd-even
-// rule folds that winding (a ring within a ring counts 2, a hole); the
-// non-zero rule takes its size. Edges left or right of the clip are pressed
-// onto its border, where they still cover everything to their right.
-void TPictureCanvas::AddEdge(TPointF p, TPointF q, const TPixelBox& box) {
-    if (p.Y == q.Y) return;
-    const float winding = p.Y < q.Y ? 1.0f : -1.0f;
-    if (q.Y < p.Y) std::swap(p, q);
-    const double dxdy = (q.X - p.X) / (q.Y - p.Y);
-    const double left = box.X0, right = box.X1;
-    const int firstRow = std::max(box.Y0, static_cast<int>(std::floor(p.Y)));
-    const int endRow = std::min(box.Y1, static_cast<int>(std::ceil(q.Y)));
-    for (int y = firstRow; y < endRow; ++y) {
-        const double top = std::max<double>(y, p.Y), bottom = std::min<double>(y + 1, q.Y);
-        if (bottom <= top) continue;
-        const float d = static_cast<float>(bottom - top) * winding;
-        double xa = std::clamp(p.X + (top - p.Y) * dxdy, left, right);
-        double xb = std::clamp(p.X + (bottom - p.Y) * dxdy, left, right);
-        if (xb < xa) std::swap(xa, xb);
-        float* row = &FAccumulation[static_cast<std::size_t>(y) * (FWidth + 2)];
-        const int ia = static_cast<int>(std::floor(xa));
-        const int ib = static_cast<int>(std::ceil(xb));
-        FRowFirst[y] = std::min(FRowFirst[y], ia);
-        FRowEnd[y] = std::max(FRowEnd[y], std::max(ib, ia + 1) + 1);
-        if (ib <= ia + 1) {
-            // Within one pixel: its share right of the edge's middle.
-            const float middle = static_cast<float>(0.5 * (xa + xb) - ia);
-            row[ia] += d * (1 - middle);
-            row[ia + 1] += d * middle;
-            continue;
-        }
-        // Across several pixels: the covered area grows as a ramp.
-        const float slope = static_cast<float>(1.0 / (xb - xa));
-        const float fa = static_cast<float>(xa - ia);
-        const float firstArea = 0.5f * slope * (1 - fa) * (1 - fa);
-        const float fb = static_cast<float>(xb - ib + 1);
-        const float lastArea = 0.5f * slope * fb * fb;
-        row[ia] += d * firstArea;
-        if (ib == ia + 2) {
-            row[ia + 1] += d * (1 - firstArea - lastArea);
-        } else {
-            const float second = slope * (1.5f - fa);
-            row[ia + 1] += d * (second - firstArea);
-            for (int x = ia + 2; x < ib - 1; ++x) row[x] += d * slope;
-            const float before = second + static_cast<float>(ib - ia - 3) * slope;
-            row[ib - 1] += d * (1 - before - lastArea);
-        }
-        row[ib] += d * lastArea;
+namespace {
+
+// One edge of a filled shape, from its upper end to its lower end.
+struct TFillEdge {
+    double TopX, TopY, BottomY, DxDy;
+    float Winding;  // +1 running down, -1 running up
+};
+
+// Exact area coverage: within one pixel row an edge adds, to each cell it
+// crosses, the signed share of that pixel lying to its right; summed along
+// the row these give how much of each pixel the contours wind around. Edges
+// left or right of [left, right) are pressed onto that border, where they
+// still cover everything to their right. first and end widen to the cells
+// touched.
+void AccumulateEdgeInRow(const TFillEdge& e, int y, double left, double right, float* row, int& first, int& end) {
+    const double top = std::max<double>(y, e.TopY), bottom = std::min<double>(y + 1, e.BottomY);
+    if (bottom <= top) return;
+    const float d = static_cast<float>(bottom - top) * e.Winding;
+    double xa = std::clamp(e.TopX + (top - e.TopY) * e.DxDy, left, right);
+    double xb = std::clamp(e.TopX + (bottom - e.TopY) * e.DxDy, left, right);
+    if (xb < xa) std::swap(xa, xb);
+    const int ia = static_cast<int>(std::floor(xa));
+    const int ib = static_cast<int>(std::ceil(xb));
+    first = std::min(first, ia);
+    end = std::max(end, std::max(ib, ia + 1) + 1);
+    if (ib <= ia + 1) {
+        // Within one pixel: its share right of the edge's middle.
+        const float middle = static_cast<float>(0.5 * (xa + xb) - ia);
+        row[ia] += d * (1 - middle);
+        row[ia + 1] += d * middle;
+        return;
     }
+    // Across several pixels: the covered area grows as a ramp.
+    const float slope = static_cast<float>(1.0 / (xb - xa));
+    const float fa = static_cast<float>(xa - ia);
+    const float firstArea = 0.5f * slope * (1 - fa) * (1 - fa);
+    const float fb = static_cast<float>(xb - ib + 1);
+    const float lastArea = 0.5f * slope * fb * fb;
+    row[ia] += d * firstArea;
+    if (ib == ia + 2) {
+        row[ia + 1] += d * (1 - firstArea - lastArea);
+    } else {
+        const float second = slope * (1.5f - fa);
+        row[ia + 1] += d * (second - firstArea);
+        for (int x = ia + 2; x < ib - 1; ++x) row[x] += d * slope;
+        const float before = second + static_cast<float>(ib - ia - 3) * slope;
+        row[ib - 1] += d * (1 - before - lastArea);
+    }
+    row[ib] += d * lastArea;
 }
 
+}  // namespace
+
+// Row by row over the edges that cross the row. The odd-even rule folds the
+// summed winding (a ring within a ring counts 2, a hole); the non-zero rule
+// takes its size.
 void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRule rule, TRgba colour) {
+    std::vector<TFillEdge> edges;
     double top = INFINITY, bottom = -INFINITY;
-    for (const TContour& contour : contours)
-        for (const TPointF& p : contour) {
-            top = std::min(top, p.Y);
-            bottom = std::max(bottom, p.Y);
-        }
-    const TPixelBox box = BoxWithin(FClip.X0, top, FClip.X1, bottom);
-    if (box.Empty()) return;
-    for (int y = box.Y0; y < box.Y1; ++y) {
-        FRowFirst[y] = FWidth + 1;
-        FRowEnd[y] = 0;
-    }
     for (const TContour& contour : contours) {
         for (std::size_t i = 0, n = contour.size(); i < n; ++i) {
             const TPointF a = contour[i], b = contour[(i + 1) % n];
-            if (std::isfinite(a.X) && std::isfinite(a.Y) && std::isfinite(b.X) && std::isfinite(b.Y)) AddEdge(a, b, box);
+            if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y) || a.Y == b.Y)
+                continue;
+            const bool down = b.Y > a.Y;
+            const TPointF& upper = down ? a : b;
+            const TPointF& lower = down ? b : a;
+            edges.push_back({upper.X, upper.Y, lower.Y, (lower.X - upper.X) / (lower.Y - upper.Y), down ? 1.0f : -1.0f});
+            top = std::min(top, upper.Y);
+            bottom = std::max(bottom, lower.Y);
         }
     }
+    const TPixelBox box = BoxWithin(FClip.X0, top, FClip.X1, bottom);
+    if (edges.empty() || box.Empty()) return;
+    std::sort(edges.begin(), edges.end(), [](const TFillEdge& a, const TFillEdge& b) { return a.TopY < b.TopY; });
+    std::vector<const TFillEdge*> active;
+    std::size_t next = 0;
+    float* row = FRow.data();
     for (int y = box.Y0; y < box.Y1; ++y) {
-        if (FRowEnd[y] <= FRowFirst[y]) continue;
-        float* row = &FAccumulation[static_cast<std::size_t>(y) * (FWidth + 2)];
-        const int first = FRowFirst[y], end = std::min(FRowEnd[y], FWidth + 2);
+        while (next < edges.size() && edges[next].TopY < y + 1) active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const TFillEdge* e) { return e->BottomY <= y; });
+        int first = FWidth + 1, end = 0;
+        for (const TFillEdge* e : active) AccumulateEdgeInRow(*e, y, box.X0, box.X1, row, first, end);
+        if (end <= first) continue;
+        end = std::min(end, FWidth + 2);
         float winding = 0;
         for (int x = first; x < end; ++x) {
             winding += row[x];

@@ -62,28 +62,29 @@ private:
         bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
     };
     TPixelBox BoxWithin(double left, double top, double right, double bottom) const;
-    float& Mask(int x, int y) { return FMask[static_cast<std::size_t>(y) * FWidth + x]; }
+    std::uint8_t& Mask(int x, int y) { return FMask[static_cast<std::size_t>(y) * FWidth + x]; }
     // The shape being drawn covers at least this much of a pixel within the
-    // clip; overlapping pieces of one shape count once.
+    // clip; overlapping pieces of one shape count once. Kept in 255ths, as
+    // fine as the 8-bit pixels it is laid over.
     void Cover(int x, int y, float coverage) {
-        float& m = Mask(x, y);
-        if (coverage > m) m = std::min(coverage, 1.0f);
+        if (!(coverage > 0)) return;
+        const auto c = static_cast<std::uint8_t>(std::min(coverage, 1.0f) * 255 + 0.5f);
+        std::uint8_t& m = Mask(x, y);
+        if (c > m) m = c;
     }
     // Pixels [x0, x1) of row y may have been covered.
     void Touch(int y, int x0, int x1);
     // Lays the mask over the pixels in the colour and clears it.
     void Paint(TRgba colour);
     void StrokeSegment(TPointF a, TPointF b, double width);
-    void AddEdge(TPointF p, TPointF q, const TPixelBox& box);
 
     int FWidth;
     int FHeight;
     std::vector<std::uint8_t> FRgb;
-    std::vector<float> FMask;
-    // Filling: per row, the signed coverage each edge adds (Width + 2 cells,
-    // the last two for edges on the right border), and the cells reached.
-    std::vector<float> FAccumulation;
-    std::vector<int> FRowFirst, FRowEnd;
+    std::vector<std::uint8_t> FMask;
+    // Filling: the signed coverage the edges add along one row (Width + 2
+    // cells, the last two for edges on the right border).
+    std::vector<float> FRow;
     TPixelBox FClip;
     struct TSpan {
         int Y, X0, X1;
