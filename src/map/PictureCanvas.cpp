@@ -1,5 +1,8 @@
 #include "map/PictureCanvas.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,11 +48,32 @@ bool ContoursContain(const std::vector<TContour>& contours, TPointF p) {
     return inside;
 }
 
+namespace {
+
+// A buffer this large comes fresh from the kernel, each of its pages a fault
+// when first written; asking for them all at once costs a fraction of that
+// on a virtual machine, and the command line draws one picture a process.
+// Kernels before 5.14 refuse, which costs nothing.
+std::vector<std::uint8_t> FreshBuffer(std::size_t size, std::uint8_t value) {
+    std::vector<std::uint8_t> buffer;
+    buffer.reserve(size);
+#ifdef MADV_POPULATE_WRITE
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (start + page - 1) / page * page, end = (start + size) / page * page;
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+    buffer.resize(size, value);
+    return buffer;
+}
+
+}  // namespace
+
 TPictureCanvas::TPictureCanvas(int width, int height, TRgba ground)
     : FWidth(width),
       FHeight(height),
-      FRgb(static_cast<std::size_t>(width) * height * 3),
-      FMask(static_cast<std::size_t>(width) * height, 0),
+      FRgb(FreshBuffer(static_cast<std::size_t>(width) * height * 3, ground.R)),
+      FMask(FreshBuffer(static_cast<std::size_t>(width) * height, 0)),
       FRow(static_cast<std::size_t>(width) + 2, 0.0f),
       FClip{0, 0, width, height} {
     for (std::size_t i = 0; i < FRgb.size(); i += 3) {
