@@ -398,22 +398,22 @@ TBoundaries TBoundaries::FromMappedCompact(std::shared_ptr<const TMappedFile> fi
     return boundaries;
 }
 
-TRing TBoundaries::Ring(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
-                        std::size_t o, std::size_t r) const {
+const TRing& TBoundaries::Ring(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
+                               std::size_t o, std::size_t r, TRing& buffer) const {
     if (!FFile) return outlines[o].Rings[r];
     const auto [offset, count] = index[o].RingPoints[r];
-    TRing ring;
-    TCompactReader(FFile->Bytes().substr(offset, count * 16)).Points(ring, count);
-    return ring;
+    TCompactReader(FFile->Bytes().substr(offset, count * 16)).Points(buffer, count);
+    return buffer;
 }
 
 void TBoundaries::ReadAllRings() const {
     if (!FFile) return;
     std::call_once(*FAllRingsRead, [this] {
+        TRing ring;
         for (auto [outlines, index] : {std::pair{&FCounties, &FCountyIndex}, std::pair{&FStates, &FStateIndex}})
             for (std::size_t o = 0; o < outlines->size(); ++o)
                 for (std::size_t r = 0; r < (*index)[o].RingPoints.size(); ++r)
-                    (*outlines)[o].Rings.push_back(Ring(*outlines, *index, o, r));
+                    (*outlines)[o].Rings.push_back(Ring(*outlines, *index, o, r, ring));
     });
 }
 
@@ -433,12 +433,14 @@ const TOutline* TBoundaries::County(const std::string& fips) const {
 void TBoundaries::BuildIndex() {
     const auto index = [this](const std::vector<TOutline>& outlines, std::vector<TIndexedOutline>& result) {
         result.resize(outlines.size());
+        // One buffer for the rings read from a mapped file: a ring at a time.
+        TRing buffer;
         for (std::size_t o = 0; o < outlines.size(); ++o) {
             TIndexedOutline& entry = result[o];
             const std::size_t rings = FFile ? entry.RingPoints.size() : outlines[o].Rings.size();
             double largest = -1;
             for (std::size_t r = 0; r < rings; ++r) {
-                const TRing ring = Ring(outlines, result, o, r);
+                const TRing& ring = Ring(outlines, result, o, r, buffer);
                 entry.RingBoxes.push_back(RingBox(ring));
                 const double area = std::abs(RingArea(ring));
                 if (area > largest) {
@@ -446,7 +448,7 @@ void TBoundaries::BuildIndex() {
                     entry.LargestRing = r;
                 }
             }
-            entry.Centroid = RingCentroid(Ring(outlines, result, o, entry.LargestRing));
+            entry.Centroid = RingCentroid(Ring(outlines, result, o, entry.LargestRing, buffer));
         }
     };
     index(FCounties, FCountyIndex);
@@ -461,7 +463,8 @@ void TBoundaries::CollectVisible(const std::vector<TOutline>& outlines, const st
         for (std::size_t r = 0; r < index[o].RingBoxes.size(); ++r) {
             for (const double shift : {0.0, -360.0, 360.0}) {
                 if (!index[o].RingBoxes[r].Shifted(shift).Intersects(box)) continue;
-                TRing ring = Ring(outlines, index, o, r);
+                TRing ring;
+                if (const TRing& found = Ring(outlines, index, o, r, ring); &found != &ring) ring = found;
                 for (TLonLat& p : ring) p.Lon += shift;
                 shown.Rings.push_back(std::move(ring));
                 if (r == index[o].LargestRing) {

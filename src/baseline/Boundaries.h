@@ -107,8 +107,10 @@ private:
 
     static TBoundaries FromMappedCompact(std::shared_ptr<const TMappedFile> file);
     void BuildIndex();
-    TRing Ring(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index, std::size_t o,
-               std::size_t r) const;
+    // Ring r of outline o: its points in memory, or read from the mapped
+    // file into buffer.
+    const TRing& Ring(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index, std::size_t o,
+                      std::size_t r, TRing& buffer) const;
     void ReadAllRings() const;
     void CollectVisible(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
                         const TLonLatBox& box, std::vector<TVisibleOutline>& visible) const;
