@@ -17,8 +17,8 @@ inline constexpr const char* kMapFontFolder = "/usr/share/fonts/truetype/dejavu"
 
 class TMapFont {
 public:
-    // Reads the file; throws EInOutError naming it when it is missing or is
-    // not a TrueType font.
+    // Maps the file (a drawing reads a few of its pages); throws EInOutError
+    // naming it when it is missing or is not a TrueType font.
     explicit TMapFont(const std::filesystem::path& file);
     ~TMapFont();
     TMapFont(const TMapFont&) = delete;
@@ -38,9 +38,8 @@ public:
     // given width; unchanged when it fits.
     std::string ElideMiddle(const std::string& text, double pixelSize, double width) const;
     // The letters' outlines, flattened to pixel-close polylines, for a line
-    // starting at the baseline point: one list of contours a letter, filled
-    // by the non-zero rule. Filled letter by letter they cost far less than
-    // a whole line's crossings sorted together.
+    // starting at the baseline point: one list of contours a letter, to be
+    // filled by the non-zero rule.
     std::vector<std::vector<TContour>> LetterOutlines(const std::string& text, double pixelSize,
                                                       TPointF baseline) const;
 
