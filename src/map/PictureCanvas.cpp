@@ -21,6 +21,19 @@ float BandCoverage(double d, double width) {
     return Clamp01(std::min(d + width / 2, 0.5) - std::max(d - width / 2, -0.5));
 }
 
+// Source over: the colour laid on a pixel with opacity a.
+inline void Blend(std::uint8_t* pixel, float a, TRgba colour) {
+    if (a >= 1) {
+        pixel[0] = colour.R;
+        pixel[1] = colour.G;
+        pixel[2] = colour.B;
+    } else if (a > 0) {
+        pixel[0] = static_cast<std::uint8_t>(pixel[0] + (colour.R - pixel[0]) * a + 0.5f);
+        pixel[1] = static_cast<std::uint8_t>(pixel[1] + (colour.G - pixel[1]) * a + 0.5f);
+        pixel[2] = static_cast<std::uint8_t>(pixel[2] + (colour.B - pixel[2]) * a + 0.5f);
+    }
+}
+
 int RoundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 double Length(double x, double y) { return std::sqrt(x * x + y * y); }
@@ -118,18 +131,8 @@ void TPictureCanvas::Paint(TRgba colour) {
         std::uint8_t* mask = &Mask(span.X0, span.Y);
         for (int x = span.X0; x < span.X1; ++x, pixel += 3, ++mask) {
             if (!*mask) continue;
-            const float a = *mask * alpha;
-            if (a >= 1) {
-                pixel[0] = colour.R;
-                pixel[1] = colour.G;
-                pixel[2] = colour.B;
-                *mask = 0;
-            } else if (a > 0) {
-                pixel[0] = static_cast<std::uint8_t>(pixel[0] + (colour.R - pixel[0]) * a + 0.5f);
-                pixel[1] = static_cast<std::uint8_t>(pixel[1] + (colour.G - pixel[1]) * a + 0.5f);
-                pixel[2] = static_cast<std::uint8_t>(pixel[2] + (colour.B - pixel[2]) * a + 0.5f);
-                *mask = 0;
-            }
+            Blend(pixel, *mask * alpha, colour);
+            *mask = 0;
         }
     }
     FSpans.clear();
@@ -213,6 +216,7 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
     std::vector<const TFillEdge*> active;
     std::size_t next = 0;
     float* row = FRow.data();
+    const float alpha = colour.A / 255.0f;
     for (int y = box.Y0; y < box.Y1; ++y) {
         while (next < edges.size() && edges[next].TopY < y + 1) active.push_back(&edges[next++]);
         std::erase_if(active, [y](const TFillEdge* e) { return e->BottomY <= y; });
@@ -220,6 +224,7 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
         for (const TFillEdge* e : active) AccumulateEdgeInRow(*e, y, box.X0, box.X1, row, first, end);
         if (end <= first) continue;
         end = std::min(end, FWidth + 2);
+        std::uint8_t* pixels = &FRgb[static_cast<std::size_t>(y) * FWidth * 3];
         float winding = 0;
         for (int x = first; x < end; ++x) {
             winding += row[x];
@@ -230,11 +235,12 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
                 w -= 2.0f * static_cast<float>(static_cast<int>(w * 0.5f));
                 if (w > 1) w = 2 - w;
             }
-            Cover(x, y, w);
+            // Each pixel's coverage is found once here, so it is laid on at
+            // once rather than through the mask. Below half a 255th the
+            // mask would have kept nothing either.
+            if (w > 0.5f / 255) Blend(&pixels[x * 3], std::min(w, 1.0f) * alpha, colour);
         }
-        Touch(y, first, end);
     }
-    Paint(colour);
 }
 
 // Each row visits only the columns near the segment: where the band of rows
