@@ -6,8 +6,6 @@ include(GNUInstallDirs)
 set(VELTA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/velta)
 
 install(TARGETS velta-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Found by velta-cli from its own folder (map/PlumePictureModule.h).
-install(TARGETS velta_plume_picture LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/velta)
 install(FILES ${VELTA_RUNTIME_DIR}/Database/Velta.db DESTINATION ${VELTA_INSTALL_DATADIR}/Database)
 # The attributions the public data's licences require go wherever the data goes.
 install(FILES ${VELTA_RUNTIME_DIR}/Database/DATA-LICENSES.md DESTINATION ${VELTA_INSTALL_DATADIR}/Database)
@@ -47,6 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libpq is opened only when a team store is used, so dpkg-shlibdeps cannot
 # see it; the package still brings it, as it did while it was linked.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5")
+# The plume map's typeface is read from its file, which dpkg-shlibdeps cannot
+# see either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5, fonts-dejavu-core")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -18,8 +18,9 @@ PACKAGES=(
   libpq-dev postgresql
   # a comparison program of the benchmarks
   libxlsxwriter-dev
-  # the plume map's JPEG, written without Qt's image plugins
-  libjpeg62-turbo-dev
+  # the plume map's JPEG, written without Qt's image plugins, and its font
+  # reader (header only)
+  libjpeg62-turbo-dev libstb-dev
   # the workbook's zip writer compresses with libdeflate
   libdeflate-dev
 )

@@ -1,12 +1,16 @@
 #include "baseline/Boundaries.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <system_error>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "foundation/Exceptions.h"
@@ -190,6 +194,12 @@ public:
             }
         }
     }
+    // Leaves points where they are, for reading later: where they start.
+    std::size_t SkipPoints(std::size_t count) {
+        const std::size_t at = FAt;
+        FAt += count * 16;
+        return at;
+    }
     bool AtEnd() const { return FAt == FBytes.size(); }
     [[noreturn]] static void Damaged(const std::string& why) {
         throw Exception("The map boundaries file is damaged: " + why + ".");
@@ -219,18 +229,30 @@ void WriteOutlines(TCompactWriter& out, const std::vector<TOutline>& outlines) {
     }
 }
 
-std::vector<TOutline> ReadOutlines(TCompactReader& in, std::size_t count, TOutlineKind kind) {
+// Without places, the points are read into the rings; with them, each
+// outline's rings are left empty and their points' places (offsets from
+// base) recorded instead.
+std::vector<TOutline> ReadOutlines(TCompactReader& in, std::size_t count, TOutlineKind kind,
+                                   std::vector<std::vector<std::pair<std::size_t, std::size_t>>>* places = nullptr,
+                                   std::size_t base = 0) {
     std::vector<TOutline> outlines(count);
-    for (TOutline& outline : outlines) {
+    if (places) places->resize(count);
+    for (std::size_t o = 0; o < count; ++o) {
+        TOutline& outline = outlines[o];
         outline.Kind = kind;
         outline.Fips = in.Text(1, "an outline's code");
         outline.Name = in.Text(2, "an outline's name");
-        outline.Rings.resize(in.Count(4, 4, "rings"));
+        const std::size_t rings = in.Count(4, 4, "rings");
         // What the TopoJSON reader keeps: closed rings, at least one.
-        if (outline.Rings.empty()) TCompactReader::Damaged("outline " + outline.Fips + " has no ring");
-        for (TRing& ring : outline.Rings) {
-            in.Points(ring, in.Count(4, 16, "points"));
-            if (ring.size() < 4) TCompactReader::Damaged("a ring of outline " + outline.Fips + " has too few points");
+        if (rings == 0) TCompactReader::Damaged("outline " + outline.Fips + " has no ring");
+        if (!places) outline.Rings.resize(rings);
+        for (std::size_t r = 0; r < rings; ++r) {
+            const std::size_t points = in.Count(4, 16, "points");
+            if (points < 4) TCompactReader::Damaged("a ring of outline " + outline.Fips + " has too few points");
+            if (places)
+                (*places)[o].emplace_back(base + in.SkipPoints(points), points);
+            else
+                in.Points(outline.Rings[r], points);
         }
     }
     return outlines;
@@ -294,6 +316,7 @@ TBoundaries TBoundaries::FromTopoJson(const std::string& text) {
 }
 
 std::string TBoundaries::ToCompact() const {
+    ReadAllRings();
     TCompactWriter out;
     out.Raw(kCompactSignature);
     out.Unsigned(FCounties.size(), 4);
@@ -318,21 +341,80 @@ TBoundaries TBoundaries::FromCompact(std::string_view bytes) {
     return boundaries;
 }
 
+struct TBoundaries::TMappedFile {
+    TMappedFile(const char* bytes, std::size_t size) : FBytes(bytes), FSize(size) {}
+    ~TMappedFile() {
+        if (FBytes) ::munmap(const_cast<char*>(FBytes), FSize);
+    }
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+    std::string_view Bytes() const { return {FBytes, FSize}; }
+
+private:
+    const char* FBytes;
+    std::size_t FSize;
+};
+
+// Mapped rather than read into a buffer: a map needs the points of a few
+// rings, and copying all of them into fresh memory, page by page, cost a gas
+// run more than drawing its picture.
 TBoundaries TBoundaries::FromFile(const std::filesystem::path& file) {
-    // A folder opens as a stream too, with a nonsense length.
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
-    std::ifstream in(file, std::ios::binary);
-    if (sizeError || !in) throw EInOutError("The map boundaries file cannot be opened: " + file.string());
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        throw EInOutError("The map boundaries file cannot be read: " + file.string());
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    // A folder opens too, with a nonsense length.
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        throw EInOutError("The map boundaries file cannot be opened: " + file.string());
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+    ::close(fd);
+    if (mapped == MAP_FAILED) throw EInOutError("The map boundaries file cannot be read: " + file.string());
+    auto mappedFile = std::make_shared<TMappedFile>(static_cast<const char*>(mapped), size);
     try {
-        if (std::string_view(bytes).starts_with(kCompactSignature)) return FromCompact(bytes);
-        return FromTopoJson(bytes);
+        if (mappedFile->Bytes().starts_with(kCompactSignature)) return FromMappedCompact(std::move(mappedFile));
+        return FromTopoJson(std::string(mappedFile->Bytes()));
     } catch (const Exception& e) {
         throw Exception(file.string() + ": " + e.what());
     }
+}
+
+TBoundaries TBoundaries::FromMappedCompact(std::shared_ptr<const TMappedFile> file) {
+    const std::string_view bytes = file->Bytes();
+    TCompactReader in(bytes.substr(kCompactSignature.size()));
+    const std::size_t counties = in.Count(4, 7, "counties");
+    const std::size_t states = in.Count(4, 7, "states");
+    TBoundaries boundaries;
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> countyPlaces, statePlaces;
+    boundaries.FCounties = ReadOutlines(in, counties, TOutlineKind::okCounty, &countyPlaces, kCompactSignature.size());
+    boundaries.FStates = ReadOutlines(in, states, TOutlineKind::okState, &statePlaces, kCompactSignature.size());
+    if (!in.AtEnd()) TCompactReader::Damaged("bytes follow the last outline");
+    boundaries.FFile = std::move(file);
+    boundaries.FCountyIndex.resize(counties);
+    boundaries.FStateIndex.resize(states);
+    for (std::size_t o = 0; o < counties; ++o) boundaries.FCountyIndex[o].RingPoints = std::move(countyPlaces[o]);
+    for (std::size_t o = 0; o < states; ++o) boundaries.FStateIndex[o].RingPoints = std::move(statePlaces[o]);
+    boundaries.BuildIndex();
+    return boundaries;
+}
+
+const TRing& TBoundaries::Ring(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
+                               std::size_t o, std::size_t r, TRing& buffer) const {
+    if (!FFile) return outlines[o].Rings[r];
+    const auto [offset, count] = index[o].RingPoints[r];
+    TCompactReader(FFile->Bytes().substr(offset, count * 16)).Points(buffer, count);
+    return buffer;
+}
+
+void TBoundaries::ReadAllRings() const {
+    if (!FFile) return;
+    std::call_once(*FAllRingsRead, [this] {
+        TRing ring;
+        for (auto [outlines, index] : {std::pair{&FCounties, &FCountyIndex}, std::pair{&FStates, &FStateIndex}})
+            for (std::size_t o = 0; o < outlines->size(); ++o)
+                for (std::size_t r = 0; r < (*index)[o].RingPoints.size(); ++r)
+                    (*outlines)[o].Rings.push_back(Ring(*outlines, *index, o, r, ring));
+    });
 }
 
 std::filesystem::path TBoundaries::ShippedFile() { return ProgramFolder() / "Maps" / "counties-10m.outlines"; }
@@ -343,32 +425,34 @@ const TBoundaries& TBoundaries::Shipped() {
 }
 
 const TOutline* TBoundaries::County(const std::string& fips) const {
+    ReadAllRings();
     auto found = std::find_if(FCounties.begin(), FCounties.end(), [&](const TOutline& o) { return o.Fips == fips; });
     return found == FCounties.end() ? nullptr : &*found;
 }
 
 void TBoundaries::BuildIndex() {
-    const auto index = [](const std::vector<TOutline>& outlines) {
-        std::vector<TIndexedOutline> result;
-        result.reserve(outlines.size());
-        for (const TOutline& outline : outlines) {
-            TIndexedOutline entry;
+    const auto index = [this](const std::vector<TOutline>& outlines, std::vector<TIndexedOutline>& result) {
+        result.resize(outlines.size());
+        // One buffer for the rings read from a mapped file: a ring at a time.
+        TRing buffer;
+        for (std::size_t o = 0; o < outlines.size(); ++o) {
+            TIndexedOutline& entry = result[o];
+            const std::size_t rings = FFile ? entry.RingPoints.size() : outlines[o].Rings.size();
             double largest = -1;
-            for (std::size_t r = 0; r < outline.Rings.size(); ++r) {
-                entry.RingBoxes.push_back(RingBox(outline.Rings[r]));
-                const double area = std::abs(RingArea(outline.Rings[r]));
+            for (std::size_t r = 0; r < rings; ++r) {
+                const TRing& ring = Ring(outlines, result, o, r, buffer);
+                entry.RingBoxes.push_back(RingBox(ring));
+                const double area = std::abs(RingArea(ring));
                 if (area > largest) {
                     largest = area;
                     entry.LargestRing = r;
                 }
             }
-            entry.Centroid = RingCentroid(outline.Rings[entry.LargestRing]);
-            result.push_back(entry);
+            entry.Centroid = RingCentroid(Ring(outlines, result, o, entry.LargestRing, buffer));
         }
-        return result;
     };
-    FCountyIndex = index(FCounties);
-    FStateIndex = index(FStates);
+    index(FCounties, FCountyIndex);
+    index(FStates, FStateIndex);
 }
 
 void TBoundaries::CollectVisible(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
@@ -379,7 +463,8 @@ void TBoundaries::CollectVisible(const std::vector<TOutline>& outlines, const st
         for (std::size_t r = 0; r < index[o].RingBoxes.size(); ++r) {
             for (const double shift : {0.0, -360.0, 360.0}) {
                 if (!index[o].RingBoxes[r].Shifted(shift).Intersects(box)) continue;
-                TRing ring = outlines[o].Rings[r];
+                TRing ring;
+                if (const TRing& found = Ring(outlines, index, o, r, ring); &found != &ring) ring = found;
                 for (TLonLat& p : ring) p.Lon += shift;
                 shown.Rings.push_back(std::move(ring));
                 if (r == index[o].LargestRing) {

@@ -3,11 +3,16 @@
 // source is the national atlas's TopoJSON (unprojected longitude and
 // latitude, data/geo/counties-10m.json); the build turns it into the compact
 // form shipped beside the program (Maps/counties-10m.outlines), which a
-// command reads in a few milliseconds where the JSON took tens.
+// command reads in a few milliseconds where the JSON took tens. Read from a
+// file, the compact form's points stay in the mapped file until asked for:
+// a map needs the rings of a few counties, not of all three thousand.
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velta {
@@ -65,7 +70,8 @@ public:
     // inconsistent or not of this form.
     static TBoundaries FromCompact(std::string_view bytes);
     std::string ToCompact() const;
-    // Either form, told apart by the compact form's leading signature.
+    // Either form, told apart by the compact form's leading signature. The
+    // compact form is checked whole here, its points read when used.
     // Throws velta::EInOutError when the file cannot be read.
     static TBoundaries FromFile(const std::filesystem::path& file);
     // The file beside the program, read on first use and kept for the life
@@ -73,8 +79,15 @@ public:
     static const TBoundaries& Shipped();
     static std::filesystem::path ShippedFile();
 
-    const std::vector<TOutline>& Counties() const { return FCounties; }
-    const std::vector<TOutline>& States() const { return FStates; }
+    // Every outline with all its rings (read from the file on first use).
+    const std::vector<TOutline>& Counties() const {
+        ReadAllRings();
+        return FCounties;
+    }
+    const std::vector<TOutline>& States() const {
+        ReadAllRings();
+        return FStates;
+    }
     const TOutline* County(const std::string& fips) const;
 
     // The counties, then the states, that have a ring meeting the box; each
@@ -86,16 +99,31 @@ private:
         std::vector<TLonLatBox> RingBoxes;
         std::size_t LargestRing = 0;
         TLonLat Centroid;
+        // Read from a mapped file: where each ring's points lie in it (byte
+        // offset, number of points).
+        std::vector<std::pair<std::size_t, std::size_t>> RingPoints;
     };
+    struct TMappedFile;
 
+    static TBoundaries FromMappedCompact(std::shared_ptr<const TMappedFile> file);
     void BuildIndex();
+    // Ring r of outline o: its points in memory, or read from the mapped
+    // file into buffer.
+    const TRing& Ring(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index, std::size_t o,
+                      std::size_t r, TRing& buffer) const;
+    void ReadAllRings() const;
     void CollectVisible(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
                         const TLonLatBox& box, std::vector<TVisibleOutline>& visible) const;
 
-    std::vector<TOutline> FCounties;
-    std::vector<TOutline> FStates;
+    // Rings are filled in by ReadAllRings while FFile holds their points;
+    // OutlinesIn then reads the points from the file, never from Rings, so
+    // that threads drawing maps meanwhile read nothing being written.
+    mutable std::vector<TOutline> FCounties;
+    mutable std::vector<TOutline> FStates;
     std::vector<TIndexedOutline> FCountyIndex;
     std::vector<TIndexedOutline> FStateIndex;
+    std::shared_ptr<const TMappedFile> FFile;
+    std::shared_ptr<std::once_flag> FAllRingsRead = std::make_shared<std::once_flag>();
 };
 
 // Planar area (square degrees, signed) and centroid of a closed ring.

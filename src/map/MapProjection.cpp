@@ -14,35 +14,35 @@ constexpr double kMaxCircleShareOfHeight = 0.42;
 constexpr double kMinCosLatitude = 0.08;
 }  // namespace
 
-TMapProjection::TMapProjection(TLonLat centre, QPointF centrePixel, double pixelsPerMile)
+TMapProjection::TMapProjection(TLonLat centre, TPointF centrePixel, double pixelsPerMile)
     : FCentre(centre),
       FCentrePixel(centrePixel),
       FPixelsPerMile(pixelsPerMile),
       FCosLatitude(std::max(kMinCosLatitude, std::cos(centre.Lat * 3.14159265358979323846 / 180.0))) {}
 
-QPointF TMapProjection::ToPixel(TLonLat point) const {
+TPointF TMapProjection::ToPixel(TLonLat point) const {
     const double eastMiles = (point.Lon - FCentre.Lon) * FCosLatitude * kMilesPerDegree;
     const double northMiles = (point.Lat - FCentre.Lat) * kMilesPerDegree;
-    return {FCentrePixel.x() + eastMiles * FPixelsPerMile, FCentrePixel.y() - northMiles * FPixelsPerMile};
+    return {FCentrePixel.X + eastMiles * FPixelsPerMile, FCentrePixel.Y - northMiles * FPixelsPerMile};
 }
 
-TLonLat TMapProjection::ToLonLat(QPointF pixel) const {
-    const double eastMiles = (pixel.x() - FCentrePixel.x()) / FPixelsPerMile;
-    const double northMiles = (FCentrePixel.y() - pixel.y()) / FPixelsPerMile;
+TLonLat TMapProjection::ToLonLat(TPointF pixel) const {
+    const double eastMiles = (pixel.X - FCentrePixel.X) / FPixelsPerMile;
+    const double northMiles = (FCentrePixel.Y - pixel.Y) / FPixelsPerMile;
     return {FCentre.Lon + eastMiles / (FCosLatitude * kMilesPerDegree), FCentre.Lat + northMiles / kMilesPerDegree};
 }
 
-TLonLatBox TMapProjection::VisibleBox(const QRectF& area) const {
-    const TLonLat topLeft = ToLonLat(area.topLeft());
-    const TLonLat bottomRight = ToLonLat(area.bottomRight());
+TLonLatBox TMapProjection::VisibleBox(const TRectF& area) const {
+    const TLonLat topLeft = ToLonLat(area.TopLeft());
+    const TLonLat bottomRight = ToLonLat(area.BottomRight());
     return {topLeft.Lon, bottomRight.Lat, bottomRight.Lon, topLeft.Lat};
 }
 
-double TMapProjection::PixelsPerMileFor(double radiusMiles, const QSizeF& area) {
-    double pixelsPerMile = area.width() / kDefaultViewMiles;
+double TMapProjection::PixelsPerMileFor(double radiusMiles, const TSizeF& area) {
+    double pixelsPerMile = area.Width / kDefaultViewMiles;
     if (radiusMiles > 0 && std::isfinite(radiusMiles)) {
         pixelsPerMile = std::max(pixelsPerMile, kMinCircleRadiusPixels / radiusMiles);
-        pixelsPerMile = std::min(pixelsPerMile, kMaxCircleShareOfHeight * area.height() / radiusMiles);
+        pixelsPerMile = std::min(pixelsPerMile, kMaxCircleShareOfHeight * area.Height / radiusMiles);
     }
     return pixelsPerMile;
 }

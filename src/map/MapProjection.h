@@ -3,10 +3,9 @@
 // east-west distances shrink with the cosine of the centre's latitude, so
 // that within a map's width one mile is the same number of pixels in every
 // direction and a plume circle stays a circle.
-#include <QPointF>
-#include <QRectF>
 
 #include "baseline/Boundaries.h"
+#include "map/PixelGeometry.h"
 
 namespace velta {
 
@@ -15,27 +14,27 @@ inline constexpr double kMilesPerDegree = 3958.7613 * 3.14159265358979323846 / 1
 
 class TMapProjection {
 public:
-    TMapProjection(TLonLat centre, QPointF centrePixel, double pixelsPerMile);
+    TMapProjection(TLonLat centre, TPointF centrePixel, double pixelsPerMile);
 
-    QPointF ToPixel(TLonLat point) const;
-    TLonLat ToLonLat(QPointF pixel) const;
+    TPointF ToPixel(TLonLat point) const;
+    TLonLat ToLonLat(TPointF pixel) const;
     // The longitudes and latitudes a pixel rectangle shows; longitudes are
     // not wrapped, so the box may run past +-180 near the antimeridian.
-    TLonLatBox VisibleBox(const QRectF& area) const;
+    TLonLatBox VisibleBox(const TRectF& area) const;
 
     double PixelsPerMile() const { return FPixelsPerMile; }
     TLonLat Centre() const { return FCentre; }
-    QPointF CentrePixel() const { return FCentrePixel; }
+    TPointF CentrePixel() const { return FCentrePixel; }
 
     // The scale at which a plume of the given radius fills a sensible part
     // of the map area: a regional view about 48 miles wide (roughly what a
     // web map shows at zoom level 10), enlarged so that a small plume is still
     // a visible disc, reduced so that a large one fits with room around it.
-    static double PixelsPerMileFor(double radiusMiles, const QSizeF& area);
+    static double PixelsPerMileFor(double radiusMiles, const TSizeF& area);
 
 private:
     TLonLat FCentre;
-    QPointF FCentrePixel;
+    TPointF FCentrePixel;
     double FPixelsPerMile;
     double FCosLatitude;
 };

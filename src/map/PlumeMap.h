@@ -1,37 +1,16 @@
 #pragma once
-// The plume map of a hazardous-gas release, drawn without any network from
-// the shipped county and state outlines: the release point placed by the
-// reference database, the AEGL-1 zone as a half-transparent blue disc, a
-// scale bar and a north arrow. The picture the page shows is the one saved
-// as <analysis>.jpeg for the workbook.
+// The plume map as the window shows it: the pixels drawn by
+// map/PlumePicture.h wrapped in a QImage, so that the page and the workbook
+// show the same picture.
 #include <QImage>
-#include <QRectF>
 #include <string>
 
-#include "map/MapProjection.h"
-#include "map/PlumeScene.h"
+#include "map/PlumePicture.h"
 
 namespace velta {
 
-// The picture's fixed frame. Its size is the one the workbook's picture
-// anchor reserves on the public-health sheet, so the map is never stretched.
-struct TPlumeMapLayout {
-    static constexpr int kWidth = 600;
-    static constexpr int kHeight = 376;
-    static constexpr int kHeaderHeight = 28;
-    static QRectF MapArea() { return QRectF(0, kHeaderHeight, kWidth, kHeight - kHeaderHeight); }
-    static TMapProjection ProjectionFor(const TPlumeScene& scene);
-};
-
-// Draws a scene. Without boundaries (the shipped file missing or damaged)
-// the zones are drawn on a plain ground and the picture says so.
-QImage RenderPlumeMap(const TPlumeScene& scene, const TBoundaries* boundaries);
-
-// The bytes of the JPEG file the workbook takes. Throws EInOutError when the
-// picture cannot be encoded.
-std::string EncodePlumeJpeg(const QImage& image);
-// RenderPlumeMap then EncodePlumeJpeg: a TPlumePictureDrawer.
-std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundaries);
+// A copy of the picture's pixels as an image the window can show.
+QImage PlumePictureImage(const TPlumePicture& picture);
 
 // What the plume page holds: the last placed release and its picture.
 class TPlumeMap {
@@ -45,7 +24,7 @@ public:
     bool ShowPlumeMap(const TPlumeAddress& address, double aegl1Miles, double aegl2Miles = 0,
                       double aegl3Miles = 0);
 
-    bool HasMap() const { return !FImage.isNull(); }
+    bool HasMap() const { return !FPicture.Empty(); }
     const QImage& Image() const { return FImage; }
     const TGeocodeResult& Position() const { return FPosition; }
 
@@ -64,10 +43,8 @@ private:
     const TBoundaries* FBoundaries;
     bool FShippedTried = false;
     TGeocodeResult FPosition;
+    TPlumePicture FPicture;
     QImage FImage;
 };
-
-// SaveAnalysisPlumeMap drawing in this process, as the window does.
-bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName);
 
 }  // namespace velta

@@ -1,8 +1,7 @@
 #pragma once
 // What a plume map shows and where its picture is saved, apart from the
-// drawing: placing the release, the shipped outlines, the picture's file.
-// Nothing here needs Qt, so the command line decides on these alone and
-// loads the drawing (map/PlumePictureModule.h) only for a gas release.
+// drawing (map/PlumePicture.h): placing the release, the shipped outlines,
+// the picture's file.
 #include <functional>
 #include <optional>
 #include <string>

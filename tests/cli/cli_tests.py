@@ -1447,8 +1447,6 @@ class Surroundings(Folder):
             shutil.copytree(os.path.join(built, entry), os.path.join(folder, entry))
         cli = os.path.join(folder, "velta-cli")
         shutil.copy2(ARGS.cli, cli)
-        # the plume picture's drawing, which a gas run loads from beside the program
-        shutil.copy2(os.path.join(built, "velta-plume-picture.so"), folder)
         return folder, cli
 
     def run_program(self, cli, *words, **kwargs):
@@ -1784,8 +1782,8 @@ class Study(Folder):
 
 
 class PlumeModule(Folder):
-    """Qt's GUI module is loaded by the drawing module, and only by a run
-    that draws a gas release's map."""
+    """The command line draws a gas release's map itself: no run, the
+    drawing ones included, loads Qt."""
 
     def loaded_libraries(self, *words, cli=None):
         env = dict(os.environ, LD_DEBUG="libs")
@@ -1795,40 +1793,20 @@ class PlumeModule(Folder):
         self.assertEqual(p.returncode, 0, p.stderr[-2000:])
         return set(re.findall(r"calling init: (\S+)", p.stderr))
 
-    def gas_and_other_example(self):
-        by_kind = {json.load(open(e))["ScenarioType"] == "Hazardous Gas": e for e in examples()}
-        return by_kind[True], by_kind[False]
-
-    def test_only_a_gas_run_loads_qt(self):
-        gas, other = self.gas_and_other_example()
+    def test_no_run_loads_qt(self):
+        gas = [e for e in examples() if json.load(open(e))["ScenarioType"] == "Hazardous Gas"]
+        other = [e for e in examples() if json.load(open(e))["ScenarioType"] != "Hazardous Gas"]
         out = os.path.join(self.dir, "out")
-        qt = lambda libraries: [x for x in libraries if "libQt6" in x or "velta-plume-picture" in x]
-        self.assertEqual(qt(self.loaded_libraries("--version")), [])
         databases = ["--database", self.db, "--user-data", user_data(self.db)]
-        self.assertEqual(qt(self.loaded_libraries(*databases, "run", other, "--out", out)), [])
-        drawn = self.loaded_libraries(*databases, "run", gas, "--out", out)
-        self.assertTrue(any("velta-plume-picture.so" in x for x in drawn), drawn)
-        self.assertTrue(any("libQt6Gui" in x for x in drawn), drawn)
-
-    def test_a_missing_module_fails_the_gas_run_by_name_and_no_other(self):
-        # A copy of the program with its companion folders but no module.
-        bin_dir = os.path.join(self.dir, "bin")
-        os.mkdir(bin_dir)
-        cli = os.path.join(bin_dir, "velta-cli")
-        shutil.copy2(ARGS.cli, cli)
-        for folder in ("XLTemplate", "Maps", "Database"):
-            os.symlink(os.path.join(os.path.dirname(ARGS.cli), folder), os.path.join(bin_dir, folder))
-        gas, other = self.gas_and_other_example()
-        for example, fails in ((gas, True), (other, False)):
-            with self.subTest(example=os.path.basename(example)):
-                out = os.path.join(self.dir, "out-" + os.path.basename(example))
-                p = subprocess.run([cli, "--database", self.db, "--user-data", user_data(self.db),
-                                    "run", example, "--out", out], capture_output=True, text=True, timeout=240)
-                self.assertEqual(p.returncode != 0, fails, p.stderr)
-                if fails:
-                    self.assertIn("velta-plume-picture.so is missing", p.stderr)
-                    self.assertEqual(glob.glob(os.path.join(out, "*.xlsx")), [])
-                    self.assertEqual(glob.glob(os.path.join(out, "*.jpeg")), [])
+        for words in (["--version"], [*databases, "run", other[0], "--out", out],
+                      [*databases, "run", gas[0], "--out", out]):
+            with self.subTest(words=words[-3:]):
+                libraries = self.loaded_libraries(*words)
+                self.assertTrue(libraries, "LD_DEBUG listed no libraries")
+                self.assertEqual([x for x in libraries if "libQt6" in x or "fontconfig" in x], [])
+        # The gas run did draw its map into the workbook.
+        workbook = os.path.join(out, json.load(open(gas[0]))["Name"] + ".xlsx")
+        self.assertNotEqual(package_part(workbook, "xl/media/image1.jpeg"), template_part("xl/media/image1.jpeg"))
 
 
 def main():

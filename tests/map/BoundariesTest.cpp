@@ -256,4 +256,35 @@ TEST_F(ShippedBoundariesTest, ShippedCompactFormEqualsTheJson) {
     EXPECT_TRUE(shipped.ToCompact() == FTopo->ToCompact());
 }
 
+// A map's rings, read from the compact file only when a map asks for them,
+// are the JSON's: the same outlines, points, shifts and label points.
+TEST_F(ShippedBoundariesTest, RingsReadOnDemandEqualTheJson) {
+    const TBoundaries onDemand = TBoundaries::FromFile(TBoundaries::ShippedFile());
+    const TLonLatBox boxes[] = {
+        {-88.3, 41.5, -87.4, 42.2},  // Chicago: Cook, DuPage and Lake Michigan's shore
+        {-181, 51, -178, 52.5},      // the Aleutians, across the antimeridian
+        {-160.5, 18.8, -154.7, 22.3},  // Hawaii's islands
+    };
+    for (const TLonLatBox& box : boxes) {
+        const auto fast = onDemand.OutlinesIn(box);
+        const auto fromJson = FTopo->OutlinesIn(box);
+        ASSERT_EQ(fast.size(), fromJson.size()) << box.West;
+        ASSERT_FALSE(fast.empty()) << box.West;
+        for (std::size_t o = 0; o < fast.size(); ++o) {
+            EXPECT_EQ(fast[o].Outline->Fips, fromJson[o].Outline->Fips);
+            EXPECT_EQ(fast[o].HasLabelPoint, fromJson[o].HasLabelPoint);
+            EXPECT_EQ(fast[o].LabelPoint.Lon, fromJson[o].LabelPoint.Lon);
+            EXPECT_EQ(fast[o].LabelPoint.Lat, fromJson[o].LabelPoint.Lat);
+            ASSERT_EQ(fast[o].Rings.size(), fromJson[o].Rings.size()) << fast[o].Outline->Fips;
+            for (std::size_t r = 0; r < fast[o].Rings.size(); ++r) {
+                ASSERT_EQ(fast[o].Rings[r].size(), fromJson[o].Rings[r].size()) << fast[o].Outline->Fips;
+                for (std::size_t k = 0; k < fast[o].Rings[r].size(); ++k) {
+                    EXPECT_EQ(fast[o].Rings[r][k].Lon, fromJson[o].Rings[r][k].Lon);
+                    EXPECT_EQ(fast[o].Rings[r][k].Lat, fromJson[o].Rings[r][k].Lat);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 #include "FixtureDatabase.h"
 #include "TempFolder.h"
@@ -18,17 +19,37 @@ namespace {
 
 const TLonLat kChicago{-87.62197, 41.88527};  // zip 60601
 
-bool BlueTinted(QRgb pixel) { return qBlue(pixel) > qRed(pixel) + 40 && qBlue(pixel) > qGreen(pixel) + 20; }
+struct TPixel {
+    int R, G, B;
+    int Gray() const { return (R * 11 + G * 16 + B * 5) / 32; }  // as qGray
+};
+
+TPixel At(const TPlumePicture& picture, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * picture.Width + x) * 3;
+    return {picture.Rgb[i], picture.Rgb[i + 1], picture.Rgb[i + 2]};
+}
+TPixel At(const QImage& image, int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    return {qRed(p), qGreen(p), qBlue(p)};
+}
+int WidthOf(const TPlumePicture& picture) { return picture.Width; }
+int WidthOf(const QImage& image) { return image.width(); }
+int HeightOf(const TPlumePicture& picture) { return picture.Height; }
+int HeightOf(const QImage& image) { return image.height(); }
+
+bool BlueTinted(TPixel p) { return p.B > p.R + 40 && p.B > p.G + 20; }
 
 // The farthest blue pixel walking out from the release point: the circle's
-// edge (the 2-pixel border is centred on the radius).
-int BlueReach(const QImage& image, QPointF centre, int dx, int dy) {
+// edge (the 2-pixel border is centred on the radius). For the drawn pixels
+// and for the saved JPEG read back by another decoder.
+template <typename TImage>
+int BlueReach(const TImage& image, TPointF centre, int dx, int dy) {
     int reach = 0;
-    int x = static_cast<int>(std::lround(centre.x())), y = static_cast<int>(std::lround(centre.y()));
-    for (int step = 1; x + dx * step >= 0 && x + dx * step < image.width() && y + dy * step >= 0 &&
-                       y + dy * step < image.height();
+    int x = static_cast<int>(std::lround(centre.X)), y = static_cast<int>(std::lround(centre.Y));
+    for (int step = 1; x + dx * step >= 0 && x + dx * step < WidthOf(image) && y + dy * step >= 0 &&
+                       y + dy * step < HeightOf(image);
          ++step)
-        if (BlueTinted(image.pixel(x + dx * step, y + dy * step))) reach = step;
+        if (BlueTinted(At(image, x + dx * step, y + dy * step))) reach = step;
     return reach;
 }
 
@@ -39,19 +60,19 @@ const TBoundaries& Shipped() {
 }
 
 TEST(MapProjectionTest, DistancesAndScale) {
-    const TMapProjection projection(kChicago, QPointF(300, 200), 12.5);
+    const TMapProjection projection(kChicago, TPointF{300, 200}, 12.5);
     // One degree of latitude is about 69.1 miles anywhere; one degree of
     // longitude at 41.9 degrees north about 51.4 miles.
-    const QPointF north = projection.ToPixel({kChicago.Lon, kChicago.Lat + 1});
-    const QPointF east = projection.ToPixel({kChicago.Lon + 1, kChicago.Lat});
-    EXPECT_NEAR(200 - north.y(), 69.09 * 12.5, 0.5);
-    EXPECT_NEAR(east.x() - 300, 69.09 * std::cos(41.88527 * M_PI / 180) * 12.5, 0.5);
-    const TLonLat back = projection.ToLonLat(QPointF(17, 333));
-    const QPointF again = projection.ToPixel(back);
-    EXPECT_NEAR(again.x(), 17, 1e-9);
-    EXPECT_NEAR(again.y(), 333, 1e-9);
+    const TPointF north = projection.ToPixel({kChicago.Lon, kChicago.Lat + 1});
+    const TPointF east = projection.ToPixel({kChicago.Lon + 1, kChicago.Lat});
+    EXPECT_NEAR(200 - north.Y, 69.09 * 12.5, 0.5);
+    EXPECT_NEAR(east.X - 300, 69.09 * std::cos(41.88527 * M_PI / 180) * 12.5, 0.5);
+    const TLonLat back = projection.ToLonLat(TPointF{17, 333});
+    const TPointF again = projection.ToPixel(back);
+    EXPECT_NEAR(again.X, 17, 1e-9);
+    EXPECT_NEAR(again.Y, 333, 1e-9);
 
-    const QSizeF area(600, 348);
+    const TSizeF area{600, 348};
     const struct {
         double miles, pixelsPerMile;
     } scales[] = {
@@ -76,17 +97,19 @@ TEST(PlumeMapRenderTest, CircleRadiusMatchesTheScale) {
         for (const TBoundaries* boundaries : {static_cast<const TBoundaries*>(nullptr), &Shipped()}) {
             TPlumeScene scene{"Chicago IL 60601", "located by zip code", kChicago, miles};
             const TMapProjection projection = TPlumeMapLayout::ProjectionFor(scene);
-            const QImage image = RenderPlumeMap(scene, boundaries);
-            ASSERT_EQ(image.size(), QSize(TPlumeMapLayout::kWidth, TPlumeMapLayout::kHeight));
+            const TPlumePicture image = RenderPlumePicture(scene, boundaries);
+            ASSERT_EQ(std::tie(image.Width, image.Height), std::tie(TPlumeMapLayout::kWidth, TPlumeMapLayout::kHeight));
+            ASSERT_EQ(image.Rgb.size(), 600u * 376 * 3);
             const double expected = miles * projection.PixelsPerMile();
             SCOPED_TRACE(testing::Message() << miles << " miles, " << expected << " px, boundaries " << !!boundaries);
             EXPECT_GE(expected, 29.9);
             for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, -1}})
                 EXPECT_NEAR(BlueReach(image, projection.CentrePixel(), dx, dy), expected, 2.0);
             // The release point is the red dot at the centre.
-            const QRgb centre = image.pixel(projection.CentrePixel().toPoint());
-            EXPECT_GT(qRed(centre), 180);
-            EXPECT_LT(qGreen(centre), 80);
+            const TPixel centre = At(image, static_cast<int>(std::lround(projection.CentrePixel().X)),
+                                     static_cast<int>(std::lround(projection.CentrePixel().Y)));
+            EXPECT_GT(centre.R, 180);
+            EXPECT_LT(centre.G, 80);
         }
     }
 }
@@ -94,7 +117,7 @@ TEST(PlumeMapRenderTest, CircleRadiusMatchesTheScale) {
 TEST(PlumeMapRenderTest, CountyLineAndScaleBarAreDrawn) {
     TPlumeScene scene{"Chicago IL 60601", "located by zip code", kChicago, 3.2};
     const TMapProjection projection = TPlumeMapLayout::ProjectionFor(scene);
-    const QImage image = RenderPlumeMap(scene, &Shipped());
+    const TPlumePicture image = RenderPlumePicture(scene, &Shipped());
     // The Cook-DuPage line, about 18 miles west of the Loop, is drawn:
     // along the stretch both counties share the picture is darker than the
     // pale land on either side.
@@ -111,16 +134,18 @@ TEST(PlumeMapRenderTest, CountyLineAndScaleBarAreDrawn) {
     const TRing& ring = cook->Rings[0];
     for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
         if (!shared(ring[k]) || !shared(ring[k + 1])) continue;
-        const QPointF a = projection.ToPixel(ring[k]), b = projection.ToPixel(ring[k + 1]);
-        const int samples = static_cast<int>(std::hypot(b.x() - a.x(), b.y() - a.y()) / 4);
+        const TPointF a = projection.ToPixel(ring[k]), b = projection.ToPixel(ring[k + 1]);
+        const int samples = static_cast<int>(std::hypot(b.X - a.X, b.Y - a.Y) / 4);
         for (int i = 1; i < samples; ++i) {
-            const QPointF px = a + (b - a) * (double(i) / samples);
-            if (!TPlumeMapLayout::MapArea().adjusted(20, 20, -20, -100).contains(px)) continue;
+            const TPointF px = a + (b - a) * (double(i) / samples);
+            if (!TPlumeMapLayout::MapArea().Adjusted(20, 20, -20, -100).Contains(px)) continue;
             int darkest = 255;
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
-                    darkest = std::min(darkest, qGray(image.pixel(px.toPoint() + QPoint(dx, dy))));
-            EXPECT_LT(darkest, 215) << px.x() << ", " << px.y();
+                    darkest = std::min(darkest, At(image, static_cast<int>(std::lround(px.X)) + dx,
+                                                      static_cast<int>(std::lround(px.Y)) + dy)
+                                                       .Gray());
+            EXPECT_LT(darkest, 215) << px.X << ", " << px.Y;
             ++checked;
         }
     }
@@ -130,10 +155,10 @@ TEST(PlumeMapRenderTest, CountyLineAndScaleBarAreDrawn) {
     // its miles at the map's scale.
     const double barPixels = ScaleBarMiles(projection.PixelsPerMile(), 150) * projection.PixelsPerMile();
     int longest = 0;
-    for (int y = image.height() - 40; y < image.height() - 2; ++y) {
+    for (int y = image.Height - 40; y < image.Height - 2; ++y) {
         int run = 0;
-        for (int x = image.width() / 2; x < image.width() - 2; ++x) {
-            run = qGray(image.pixel(x, y)) < 90 ? run + 1 : 0;
+        for (int x = image.Width / 2; x < image.Width - 2; ++x) {
+            run = At(image, x, y).Gray() < 90 ? run + 1 : 0;
             longest = std::max(longest, run);
         }
     }
@@ -170,7 +195,8 @@ TEST_F(PlumeMapTest, SavesTheJpegNamedAfterTheAnalysis) {
 }
 
 TEST(PlumeMapJpegTest, AnEmptyPictureIsNotWritten) {
-    EXPECT_THROW(EncodePlumeJpeg(QImage()), EInOutError);
+    EXPECT_THROW(EncodePlumeJpeg(TPlumePicture{}), EInOutError);
+    EXPECT_THROW(EncodePlumeJpeg(TPlumePicture{600, 376, {}}), EInOutError);
 }
 
 TEST_F(PlumeMapTest, FailedGeocodingLeavesNoMapAndNoStalePicture) {

@@ -1,4 +1,5 @@
-// Drawing text needs a GUI application object; offscreen needs no display.
+// The saved JPEG is read back with Qt's image plugins, which want an application
+// object; offscreen needs no display.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>

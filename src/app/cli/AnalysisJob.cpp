@@ -11,8 +11,7 @@
 #include "engine/CAnalysis.h"
 #include "foundation/DataModule.h"
 #include "foundation/dUtils.h"
-#include "map/PlumePictureModule.h"
-#include "map/PlumeScene.h"
+#include "map/PlumePicture.h"
 
 namespace velta::cli {
 
@@ -57,7 +56,7 @@ void RestorePageResults(TCAnalysis& a) {
 std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::filesystem::path& folder,
                                            const std::string& name, TFlush flush) {
     if (analysis.ScenarioType() != stHazardousGas) return WriteWorkbook(analysis, folder, name, flush);
-    if (!SaveAnalysisPlumeMap(analysis, folder.string(), name, DrawPlumeJpegInModule))
+    if (!SaveAnalysisPlumeMap(analysis, folder.string(), name))
         Ui().ShowMessage(TMessageKind::Warning, "The release address could not be placed on the map; the workbook "
                                                 "shows no plume map.");
     const std::filesystem::path picture = folder / PlumePictureFileName(name);

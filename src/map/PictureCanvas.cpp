@@ -1,0 +1,354 @@
+#include "map/PictureCanvas.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velta {
+
+namespace {
+
+float Clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
+
+// How much of a pixel whose centre lies at signed distance d from a shape's
+// edge (negative inside) the shape covers: a pixel-wide box across the edge.
+float InsideCoverage(double d) { return Clamp01(0.5 - d); }
+
+// The same for a band of the given width centred on a line at distance d.
+float BandCoverage(double d, double width) {
+    return Clamp01(std::min(d + width / 2, 0.5) - std::max(d - width / 2, -0.5));
+}
+
+// Source over: the colour laid on a pixel with opacity a.
+inline void Blend(std::uint8_t* pixel, float a, TRgba colour) {
+    if (a >= 1) {
+        pixel[0] = colour.R;
+        pixel[1] = colour.G;
+        pixel[2] = colour.B;
+    } else if (a > 0) {
+        pixel[0] = static_cast<std::uint8_t>(pixel[0] + (colour.R - pixel[0]) * a + 0.5f);
+        pixel[1] = static_cast<std::uint8_t>(pixel[1] + (colour.G - pixel[1]) * a + 0.5f);
+        pixel[2] = static_cast<std::uint8_t>(pixel[2] + (colour.B - pixel[2]) * a + 0.5f);
+    }
+}
+
+int RoundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+
+double RoundedRectDistance(const TRectF& rect, double radius, TPointF p) {
+    const TPointF c = rect.Centre();
+    const double qx = std::abs(p.X - c.X) - (rect.Width / 2 - radius);
+    const double qy = std::abs(p.Y - c.Y) - (rect.Height / 2 - radius);
+    const double outside = Length(std::max(qx, 0.0), std::max(qy, 0.0));
+    return outside + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+}  // namespace
+
+bool ContoursContain(const std::vector<TContour>& contours, TPointF p) {
+    bool inside = false;
+    for (const TContour& contour : contours) {
+        const std::size_t n = contour.size();
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const TPointF& a = contour[i];
+            const TPointF& b = contour[j];
+            if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+namespace {
+
+// A buffer this large comes fresh from the kernel, each of its pages a fault
+// when first written; asking for them all at once costs a fraction of that
+// on a virtual machine, and the command line draws one picture a process.
+// Kernels before 5.14 refuse, which costs nothing.
+std::vector<std::uint8_t> FreshBuffer(std::size_t size, std::uint8_t value) {
+    std::vector<std::uint8_t> buffer;
+    buffer.reserve(size);
+#ifdef MADV_POPULATE_WRITE
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (start + page - 1) / page * page, end = (start + size) / page * page;
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+    buffer.resize(size, value);
+    return buffer;
+}
+
+}  // namespace
+
+TPictureCanvas::TPictureCanvas(int width, int height, TRgba ground)
+    : FWidth(width),
+      FHeight(height),
+      FRgb(FreshBuffer(static_cast<std::size_t>(width) * height * 3, ground.R)),
+      FMask(FreshBuffer(static_cast<std::size_t>(width) * height, 0)),
+      FRow(static_cast<std::size_t>(width) + 2, 0.0f),
+      FClip{0, 0, width, height} {
+    for (std::size_t i = 0; i < FRgb.size(); i += 3) {
+        FRgb[i] = ground.R;
+        FRgb[i + 1] = ground.G;
+        FRgb[i + 2] = ground.B;
+    }
+}
+
+void TPictureCanvas::SetClip(const TRectF& clip) {
+    if (clip.IsEmpty()) {
+        FClip = {0, 0, FWidth, FHeight};
+        return;
+    }
+    FClip = {std::max(0, RoundToPixel(clip.Left)), std::max(0, RoundToPixel(clip.Top)),
+             std::min(FWidth, RoundToPixel(clip.Right())), std::min(FHeight, RoundToPixel(clip.Bottom()))};
+}
+
+TPictureCanvas::TPixelBox TPictureCanvas::BoxWithin(double left, double top, double right, double bottom) const {
+    const auto lower = [](double v, int limit) {
+        return std::isfinite(v) ? static_cast<int>(std::max<double>(limit, std::floor(v))) : limit;
+    };
+    const auto upper = [](double v, int limit) {
+        return std::isfinite(v) ? static_cast<int>(std::min<double>(limit, std::ceil(v))) : limit;
+    };
+    return {lower(left, FClip.X0), lower(top, FClip.Y0), upper(right, FClip.X1), upper(bottom, FClip.Y1)};
+}
+
+void TPictureCanvas::Touch(int y, int x0, int x1) {
+    x0 = std::max(x0, FClip.X0);
+    x1 = std::min(x1, FClip.X1);
+    if (x1 > x0 && y >= FClip.Y0 && y < FClip.Y1) FSpans.push_back({y, x0, x1});
+}
+
+// Only the touched spans are visited, so a long thin outline costs its own
+// pixels rather than its bounding box. Spans may overlap: a pixel's mask is
+// cleared when it is painted, so it is painted once.
+void TPictureCanvas::Paint(TRgba colour) {
+    const float alpha = colour.A / (255.0f * 255.0f);
+    for (const TSpan& span : FSpans) {
+        std::uint8_t* pixel = &FRgb[(static_cast<std::size_t>(span.Y) * FWidth + span.X0) * 3];
+        std::uint8_t* mask = &Mask(span.X0, span.Y);
+        for (int x = span.X0; x < span.X1; ++x, pixel += 3, ++mask) {
+            if (!*mask) continue;
+            Blend(pixel, *mask * alpha, colour);
+            *mask = 0;
+        }
+    }
+    FSpans.clear();
+}
+
+namespace {
+
+// One edge of a filled shape, from its upper end to its lower end.
+struct TFillEdge {
+    double TopX, TopY, BottomY, DxDy;
+    float Winding;  // +1 running down, -1 running up
+};
+
+// Exact area coverage: within one pixel row an edge adds, to each cell it
+// crosses, the signed share of that pixel lying to its right; summed along
+// the row these give how much of each pixel the contours wind around. Edges
+// left or right of [left, right) are pressed onto that border, where they
+// still cover everything to their right. first and end widen to the cells
+// touched.
+void AccumulateEdgeInRow(const TFillEdge& e, int y, double left, double right, float* row, int& first, int& end) {
+    const double top = std::max<double>(y, e.TopY), bottom = std::min<double>(y + 1, e.BottomY);
+    if (bottom <= top) return;
+    const float d = static_cast<float>(bottom - top) * e.Winding;
+    double xa = std::clamp(e.TopX + (top - e.TopY) * e.DxDy, left, right);
+    double xb = std::clamp(e.TopX + (bottom - e.TopY) * e.DxDy, left, right);
+    if (xb < xa) std::swap(xa, xb);
+    const int ia = static_cast<int>(std::floor(xa));
+    const int ib = static_cast<int>(std::ceil(xb));
+    first = std::min(first, ia);
+    end = std::max(end, std::max(ib, ia + 1) + 1);
+    if (ib <= ia + 1) {
+        // Within one pixel: its share right of the edge's middle.
+        const float middle = static_cast<float>(0.5 * (xa + xb) - ia);
+        row[ia] += d * (1 - middle);
+        row[ia + 1] += d * middle;
+        return;
+    }
+    // Across several pixels: the covered area grows as a ramp.
+    const float slope = static_cast<float>(1.0 / (xb - xa));
+    const float fa = static_cast<float>(xa - ia);
+    const float firstArea = 0.5f * slope * (1 - fa) * (1 - fa);
+    const float fb = static_cast<float>(xb - ib + 1);
+    const float lastArea = 0.5f * slope * fb * fb;
+    row[ia] += d * firstArea;
+    if (ib == ia + 2) {
+        row[ia + 1] += d * (1 - firstArea - lastArea);
+    } else {
+        const float second = slope * (1.5f - fa);
+        row[ia + 1] += d * (second - firstArea);
+        for (int x = ia + 2; x < ib - 1; ++x) row[x] += d * slope;
+        const float before = second + static_cast<float>(ib - ia - 3) * slope;
+        row[ib - 1] += d * (1 - before - lastArea);
+    }
+    row[ib] += d * lastArea;
+}
+
+}  // namespace
+
+// Row by row over the edges that cross the row. The odd-even rule folds the
+// summed winding (a ring within a ring counts 2, a hole); the non-zero rule
+// takes its size.
+void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRule rule, TRgba colour) {
+    std::vector<TFillEdge> edges;
+    double top = INFINITY, bottom = -INFINITY;
+    for (const TContour& contour : contours) {
+        for (std::size_t i = 0, n = contour.size(); i < n; ++i) {
+            const TPointF a = contour[i], b = contour[(i + 1) % n];
+            if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y) || a.Y == b.Y)
+                continue;
+            const bool down = b.Y > a.Y;
+            const TPointF& upper = down ? a : b;
+            const TPointF& lower = down ? b : a;
+            edges.push_back({upper.X, upper.Y, lower.Y, (lower.X - upper.X) / (lower.Y - upper.Y), down ? 1.0f : -1.0f});
+            top = std::min(top, upper.Y);
+            bottom = std::max(bottom, lower.Y);
+        }
+    }
+    const TPixelBox box = BoxWithin(FClip.X0, top, FClip.X1, bottom);
+    if (edges.empty() || box.Empty()) return;
+    std::sort(edges.begin(), edges.end(), [](const TFillEdge& a, const TFillEdge& b) { return a.TopY < b.TopY; });
+    std::vector<const TFillEdge*> active;
+    std::size_t next = 0;
+    float* row = FRow.data();
+    const float alpha = colour.A / 255.0f;
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        while (next < edges.size() && edges[next].TopY < y + 1) active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const TFillEdge* e) { return e->BottomY <= y; });
+        int first = FWidth + 1, end = 0;
+        for (const TFillEdge* e : active) AccumulateEdgeInRow(*e, y, box.X0, box.X1, row, first, end);
+        if (end <= first) continue;
+        end = std::min(end, FWidth + 2);
+        std::uint8_t* pixels = &FRgb[static_cast<std::size_t>(y) * FWidth * 3];
+        float winding = 0;
+        for (int x = first; x < end; ++x) {
+            winding += row[x];
+            row[x] = 0;
+            if (x >= FClip.X1) continue;
+            float w = std::abs(winding);
+            if (rule == TFillRule::frOddEven) {
+                w -= 2.0f * static_cast<float>(static_cast<int>(w * 0.5f));
+                if (w > 1) w = 2 - w;
+            }
+            // Each pixel's coverage is found once here, so it is laid on at
+            // once rather than through the mask. Below half a 255th the
+            // mask would have kept nothing either.
+            if (w > 0.5f / 255) Blend(&pixels[x * 3], std::min(w, 1.0f) * alpha, colour);
+        }
+    }
+}
+
+// Each row visits only the columns near the segment: where the band of rows
+// within reach of the row's centre meets the segment, widened by the reach.
+void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
+    const double reach = width / 2 + 0.5;
+    const TPixelBox box = BoxWithin(std::min(a.X, b.X) - reach, std::min(a.Y, b.Y) - reach,
+                                    std::max(a.X, b.X) + reach, std::max(a.Y, b.Y) + reach);
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double length2 = dx * dx + dy * dy;
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        const double cy = y + 0.5;
+        double from = 0, to = 1;
+        if (dy != 0) {
+            const double t0 = (cy - reach - a.Y) / dy, t1 = (cy + reach - a.Y) / dy;
+            from = std::max(0.0, std::min(t0, t1));
+            to = std::min(1.0, std::max(t0, t1));
+            if (from > to) continue;
+        }
+        const double xa = a.X + from * dx, xb = a.X + to * dx;
+        const int x0 = std::max(box.X0, static_cast<int>(std::floor(std::min(xa, xb) - reach)));
+        const int x1 = std::min(box.X1, static_cast<int>(std::ceil(std::max(xa, xb) + reach)));
+        for (int x = x0; x < x1; ++x) {
+            const double px = x + 0.5 - a.X, py = cy - a.Y;
+            const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+            Cover(x, y, BandCoverage(Length(px - t * dx, py - t * dy), width));
+        }
+        Touch(y, x0, x1);
+    }
+}
+
+void TPictureCanvas::StrokeContours(const std::vector<TContour>& contours, bool closed, double width, TRgba colour) {
+    for (const TContour& contour : contours) {
+        if (contour.empty()) continue;
+        if (contour.size() == 1) StrokeSegment(contour[0], contour[0], width);
+        for (std::size_t i = 0; i + 1 < contour.size(); ++i) StrokeSegment(contour[i], contour[i + 1], width);
+        if (closed && contour.size() > 2) StrokeSegment(contour.back(), contour.front(), width);
+    }
+    Paint(colour);
+}
+
+void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
+    const TPixelBox box = BoxWithin(centre.X - radius - 1, centre.Y - radius - 1, centre.X + radius + 1,
+                                    centre.Y + radius + 1);
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        for (int x = box.X0; x < box.X1; ++x)
+            Cover(x, y, InsideCoverage(Length(x + 0.5 - centre.X, y + 0.5 - centre.Y) - radius));
+        Touch(y, box.X0, box.X1);
+    }
+    Paint(colour);
+}
+
+void TPictureCanvas::StrokeCircle(TPointF centre, double radius, double width, TRgba colour) {
+    const double reach = radius + width / 2 + 1;
+    const TPixelBox box = BoxWithin(centre.X - reach, centre.Y - reach, centre.X + reach, centre.Y + reach);
+    // Pixels whose centres lie this far inside the ring are not touched by
+    // it; skipping them keeps a large zone's edge as cheap as a small one's.
+    const double inner = std::max(0.0, radius - width / 2 - 1);
+    const auto cover = [&](int x, int y, double dy) {
+        Cover(x, y, BandCoverage(Length(x + 0.5 - centre.X, dy) - radius, width));
+    };
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        const double dy = y + 0.5 - centre.Y;
+        if (std::abs(dy) >= inner) {
+            for (int x = box.X0; x < box.X1; ++x) cover(x, y, dy);
+            Touch(y, box.X0, box.X1);
+            continue;
+        }
+        const double half = std::sqrt(inner * inner - dy * dy);
+        int x = box.X0;
+        for (; x < box.X1 && x + 0.5 - centre.X <= -half; ++x) cover(x, y, dy);
+        Touch(y, box.X0, x);
+        x = std::max(x, static_cast<int>(std::ceil(centre.X + half - 0.5)));
+        Touch(y, x, box.X1);
+        for (; x < box.X1; ++x) cover(x, y, dy);
+    }
+    Paint(colour);
+}
+
+void TPictureCanvas::FillRoundedRect(const TRectF& rect, double radius, TRgba colour) {
+    const TPixelBox box = BoxWithin(rect.Left - 1, rect.Top - 1, rect.Right() + 1, rect.Bottom() + 1);
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        for (int x = box.X0; x < box.X1; ++x)
+            Cover(x, y, InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5})));
+        Touch(y, box.X0, box.X1);
+    }
+    Paint(colour);
+}
+
+void TPictureCanvas::StrokeRoundedRect(const TRectF& rect, double radius, double width, TRgba colour) {
+    const double reach = width / 2 + 1;
+    const TPixelBox box = BoxWithin(rect.Left - reach, rect.Top - reach, rect.Right() + reach, rect.Bottom() + reach);
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        for (int x = box.X0; x < box.X1; ++x)
+            Cover(x, y, BandCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5}), width));
+        Touch(y, box.X0, box.X1);
+    }
+    Paint(colour);
+}
+
+void TPictureCanvas::FillAlignedRect(const TRectF& rect, TRgba colour) {
+    const TPixelBox box = BoxWithin(RoundToPixel(rect.Left), RoundToPixel(rect.Top), RoundToPixel(rect.Right()),
+                                    RoundToPixel(rect.Bottom()));
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        for (int x = box.X0; x < box.X1; ++x) Cover(x, y, 1.0f);
+        Touch(y, box.X0, box.X1);
+    }
+    Paint(colour);
+}
+
+}  // namespace velta

@@ -1,0 +1,95 @@
+#pragma once
+// A small antialiased drawing surface for the plume map, so that the command
+// line draws the picture without loading a window toolkit and its fonts and
+// plugins. 8-bit RGB pixels; every shape is first turned into a coverage
+// mask (how much of each pixel it covers, 0 to 1) and then laid over the
+// pixels in its colour, source over. Shapes that overlap within one drawing
+// call (the pieces of a stroked outline, the contours of one path) count
+// once, as one shape does.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "map/PixelGeometry.h"
+
+namespace velta {
+
+struct TRgba {
+    std::uint8_t R = 0, G = 0, B = 0, A = 255;
+};
+
+// One closed ring of a filled shape, or one line of a stroked one.
+using TContour = std::vector<TPointF>;
+
+// Odd-even: a point is inside when a ray from it crosses the contours an odd
+// number of times, so a ring within a ring is a hole (the county outlines).
+// Non-zero: inside when the contours wind around it, the rule of font
+// outlines.
+enum class TFillRule { frOddEven, frNonZero };
+
+// True when p is inside the contours by the odd-even rule.
+bool ContoursContain(const std::vector<TContour>& contours, TPointF p);
+
+class TPictureCanvas {
+public:
+    TPictureCanvas(int width, int height, TRgba ground);
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    // Rows of Width() * 3 bytes, red, green, blue, top row first.
+    const std::vector<std::uint8_t>& Rgb() const { return FRgb; }
+    std::vector<std::uint8_t> TakeRgb() { return std::move(FRgb); }
+
+    // Later drawing stays within the whole pixels of the rectangle; an empty
+    // rectangle lifts the limit.
+    void SetClip(const TRectF& clip);
+
+    void FillContours(const std::vector<TContour>& contours, TFillRule rule, TRgba colour);
+    // A line of the given width centred on each contour, with round joins
+    // and ends; closed contours also join their last point to the first.
+    void StrokeContours(const std::vector<TContour>& contours, bool closed, double width, TRgba colour);
+    void FillDisc(TPointF centre, double radius, TRgba colour);
+    void StrokeCircle(TPointF centre, double radius, double width, TRgba colour);
+    void FillRoundedRect(const TRectF& rect, double radius, TRgba colour);
+    void StrokeRoundedRect(const TRectF& rect, double radius, double width, TRgba colour);
+    // Without antialiasing: the rectangle's edges are rounded to the
+    // nearest pixel boundary, so a bar stays crisp.
+    void FillAlignedRect(const TRectF& rect, TRgba colour);
+
+private:
+    struct TPixelBox {
+        int X0, Y0, X1, Y1;  // [X0, X1) x [Y0, Y1), within the clip
+        bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
+    };
+    TPixelBox BoxWithin(double left, double top, double right, double bottom) const;
+    std::uint8_t& Mask(int x, int y) { return FMask[static_cast<std::size_t>(y) * FWidth + x]; }
+    // The shape being drawn covers at least this much of a pixel within the
+    // clip; overlapping pieces of one shape count once. Kept in 255ths, as
+    // fine as the 8-bit pixels it is laid over.
+    void Cover(int x, int y, float coverage) {
+        if (!(coverage > 0)) return;
+        const auto c = static_cast<std::uint8_t>(std::min(coverage, 1.0f) * 255 + 0.5f);
+        std::uint8_t& m = Mask(x, y);
+        if (c > m) m = c;
+    }
+    // Pixels [x0, x1) of row y may have been covered.
+    void Touch(int y, int x0, int x1);
+    // Lays the mask over the pixels in the colour and clears it.
+    void Paint(TRgba colour);
+    void StrokeSegment(TPointF a, TPointF b, double width);
+
+    int FWidth;
+    int FHeight;
+    std::vector<std::uint8_t> FRgb;
+    std::vector<std::uint8_t> FMask;
+    // Filling: the signed coverage the edges add along one row (Width + 2
+    // cells, the last two for edges on the right border).
+    std::vector<float> FRow;
+    TPixelBox FClip;
+    struct TSpan {
+        int Y, X0, X1;
+    };
+    std::vector<TSpan> FSpans;
+};
+
+}  // namespace velta
