@@ -514,8 +514,9 @@ std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundarie
     return EncodePlumeJpeg(RenderPlumePicture(scene, boundaries));
 }
 
-bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName) {
-    return SaveAnalysisPlumeMap(analysis, folder, workbookName, DrawPlumeJpeg);
+bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName,
+                          TFlush flush) {
+    return SaveAnalysisPlumeMap(analysis, folder, workbookName, DrawPlumeJpeg, flush);
 }
 
 }  // namespace velta

@@ -45,6 +45,7 @@ std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundarie
 
 // SaveAnalysisPlumeMap drawing with DrawPlumeJpeg, as the window and the
 // command line both do.
-bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName);
+bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName,
+                          TFlush flush = TFlush::Now);
 
 }  // namespace velta

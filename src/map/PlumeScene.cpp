@@ -51,7 +51,8 @@ std::string PlumePictureFileName(const std::string& analysisName) {
     return RemoveAnalysisExtension(analysisName) + ".jpeg";
 }
 
-void SavePlumePicture(const std::string& analysisFolder, const std::string& analysisName, const std::string* jpeg) {
+void SavePlumePicture(const std::string& analysisFolder, const std::string& analysisName, const std::string* jpeg,
+                      TFlush flush) {
     if (RemoveAnalysisExtension(analysisName).empty()) throw Exception("TPlumeMap.SavePlumeImage: The analysis has no name.");
     const std::filesystem::path target = FileInFolder(analysisFolder, analysisName, ".jpeg");
     if (!jpeg) {
@@ -60,11 +61,11 @@ void SavePlumePicture(const std::string& analysisFolder, const std::string& anal
         if (ec) throw EInOutError("The old plume map picture could not be removed: " + target.string());
         return;
     }
-    WriteFileAtomically(target, *jpeg);
+    WriteFileAtomically(target, *jpeg, flush);
 }
 
 bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName,
-                          const TPlumePictureDrawer& draw) {
+                          const TPlumePictureDrawer& draw, TFlush flush) {
     const TPlumeAddress address{analysis.PlumeStreet, analysis.PlumeCity, analysis.PlumeState, analysis.PlumeZip};
     std::optional<TPlumeScene> scene;
     try {
@@ -76,11 +77,11 @@ bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder,
         TLog::LogExceptionNote(e);
     }
     if (!scene) {
-        SavePlumePicture(folder, workbookName, nullptr);
+        SavePlumePicture(folder, workbookName, nullptr, flush);
         return false;
     }
     const std::string jpeg = draw(*scene, ShippedBoundariesOrNone());
-    SavePlumePicture(folder, workbookName, &jpeg);
+    SavePlumePicture(folder, workbookName, &jpeg, flush);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "baseline/Boundaries.h"
 #include "baseline/Geocoder.h"
+#include "foundation/ProgramPaths.h"
 
 namespace velta {
 
@@ -43,8 +44,10 @@ std::string PlumePictureFileName(const std::string& analysisName);
 // existing one atomically; without a picture (nullptr) an old one of that
 // name is removed instead, so that the workbook falls back to its "no map"
 // picture rather than showing a stale release. Throws EInOutError when the
-// file cannot be written or removed.
-void SavePlumePicture(const std::string& analysisFolder, const std::string& analysisName, const std::string* jpeg);
+// file cannot be written or removed. TFlush::ByCaller leaves the flush out,
+// for a picture that only carries the map into a workbook and goes after.
+void SavePlumePicture(const std::string& analysisFolder, const std::string& analysisName, const std::string* jpeg,
+                      TFlush flush = TFlush::Now);
 
 // Draws a scene as the bytes of a JPEG file; throws velta::Exception when it
 // cannot.
@@ -57,6 +60,6 @@ using TPlumePictureDrawer = std::function<std::string(const TPlumeScene&, const 
 // cannot be placed; an old picture of that name is then removed, so the
 // workbook shows its "no map" picture rather than a stale release.
 bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName,
-                          const TPlumePictureDrawer& draw);
+                          const TPlumePictureDrawer& draw, TFlush flush = TFlush::Now);
 
 }  // namespace velta

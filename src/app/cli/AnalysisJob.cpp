@@ -52,11 +52,12 @@ void RestorePageResults(TCAnalysis& a) {
 
 // The workbook of a gas release shows the plume map the window's page
 // draws; the writer takes it from <folder>/<name>.jpeg. The picture is only
-// a carrier into the workbook here, so it does not stay behind.
+// a carrier into the workbook here, so it does not stay behind, and is not
+// flushed to the disk: the workbook that holds it is.
 std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::filesystem::path& folder,
                                            const std::string& name, TFlush flush) {
     if (analysis.ScenarioType() != stHazardousGas) return WriteWorkbook(analysis, folder, name, flush);
-    if (!SaveAnalysisPlumeMap(analysis, folder.string(), name))
+    if (!SaveAnalysisPlumeMap(analysis, folder.string(), name, TFlush::ByCaller))
         Ui().ShowMessage(TMessageKind::Warning, "The release address could not be placed on the map; the workbook "
                                                 "shows no plume map.");
     const std::filesystem::path picture = folder / PlumePictureFileName(name);
