@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include <fstream>
@@ -168,7 +169,9 @@ struct TCachedPart {
     TFileStamp Stamp;
     bool Xml = false;
     std::shared_ptr<const TTemplatePart> Part;  // null: no such file
+    bool LookedAt = false;
     bool Watched = false;                       // its folders were watched before the look
+    std::uint64_t View = 0;                     // the view of the look, 0 for none
     std::uint64_t Changes = 0;                  // the watch's count at the look
 };
 
@@ -188,6 +191,8 @@ thread_local const TTemplateView* tView = nullptr;
 }  // namespace
 
 TTemplateView::TTemplateView() : FOuter(tView) {
+    static std::atomic<std::uint64_t> serials{0};
+    FSerial = ++serials;
     TPartCache& cache = PartCache();
     std::lock_guard<std::mutex> lock(cache.Guard);
     FChanges = cache.Watch.Changes();
@@ -205,10 +210,19 @@ std::shared_ptr<const TTemplatePart> TemplatePart(const std::string& folder, con
     const std::uint64_t changes = tView ? tView->Changes() : cache.Watch.Changes();
     TCachedPart& entry = cache.Parts[key];
     const bool sameKind = entry.Xml == xml;
-    if (entry.Watched && entry.Changes == changes && sameKind) return entry.Part;
+    // Within one view a part is looked at once: the workbook takes it as it
+    // stood then, watched or not.
+    const std::uint64_t view = tView ? tView->Serial() : 0;
+    if (entry.Changes == changes && sameKind && (entry.Watched || (view != 0 && entry.View == view)))
+        return entry.Part;
     const std::string path = TXMLFile::PartPath(folder, part).string();
-    // Watched before the look: a change after it raises the count.
-    entry.Watched = cache.Watch.Watch(folder, path);
+    // Watched from the second look on, and before the look: a change after
+    // it raises the count. A one-shot run looks once and sets up no watch,
+    // which can cost more than the look where a folder above holds many
+    // entries.
+    entry.Watched = entry.LookedAt && cache.Watch.Watch(folder, path);
+    entry.LookedAt = true;
+    entry.View = view;
     entry.Changes = changes;
     entry.Xml = xml;
     TFileStamp stamp;

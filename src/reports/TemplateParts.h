@@ -41,9 +41,12 @@ public:
     TTemplateView(const TTemplateView&) = delete;
     TTemplateView& operator=(const TTemplateView&) = delete;
     std::uint64_t Changes() const { return FChanges; }
+    // Tells this view from every other of the process.
+    std::uint64_t Serial() const { return FSerial; }
 
 private:
     std::uint64_t FChanges = 0;
+    std::uint64_t FSerial = 0;
     const TTemplateView* FOuter = nullptr;
 };
 

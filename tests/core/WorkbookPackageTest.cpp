@@ -438,8 +438,12 @@ TEST_F(WorkbookPackageTest, APartChangedOnDiskReachesTheNextWorkbook) {
         report.FReportTemplate = root.string();
         if (c.StartsWithoutTemplate) {
             EXPECT_THROW(report.MakeReport(), Exception) << c.Name;
+            EXPECT_THROW(report.MakeReport(), Exception) << c.Name;
         } else {
             install();
+            // Twice, as in a batch: from the second workbook on, the parts
+            // are no longer looked at unless their folders report a change.
+            ASSERT_TRUE(report.MakeReport()) << c.Name;
             ASSERT_TRUE(report.MakeReport()) << c.Name;
             EXPECT_THAT(ZipEntry(Workbook(), "docProps/app.xml"), Not(HasSubstr("Changed Company"))) << c.Name;
         }
