@@ -133,10 +133,13 @@ std::vector<TOutline> ReadOutlines(const json& topology, const char* objectName,
 }
 
 // The compact form: a signature, the county and state counts, then each
-// outline as its code, its name and its rings of longitude/latitude pairs,
-// all numbers little-endian. Doubles are stored bit for bit, so the outlines
-// read back are the very ones the TopoJSON gave.
-constexpr std::string_view kCompactSignature{"VELTAOUTLINES-1\n", 16};
+// outline as its code, its name, its rings (each its box, then its
+// longitude/latitude pairs), then which ring is its largest and that ring's
+// centroid, all numbers little-endian. Doubles are stored bit for bit, so the
+// outlines read back are the very ones the TopoJSON gave. The boxes and
+// centroids are the index a map needs: stored, a map reads only the points
+// of the rings in its view, where computing them read every point.
+constexpr std::string_view kCompactSignature{"VELTAOUTLINES-2\n", 16};
 
 class TCompactWriter {
 public:
@@ -200,6 +203,7 @@ public:
         FAt += count * 16;
         return at;
     }
+    double Double(const char* what) { return std::bit_cast<double>(Unsigned(8, what)); }
     bool AtEnd() const { return FAt == FBytes.size(); }
     [[noreturn]] static void Damaged(const std::string& why) {
         throw Exception("The map boundaries file is damaged: " + why + ".");
@@ -214,31 +218,39 @@ private:
     std::size_t FAt = 0;
 };
 
-void WriteOutlines(TCompactWriter& out, const std::vector<TOutline>& outlines) {
-    for (const TOutline& outline : outlines) {
+void WriteOutlines(TCompactWriter& out, const std::vector<TOutline>& outlines,
+                   const std::vector<TBoundaries::TIndexedOutline>& index) {
+    for (std::size_t o = 0; o < outlines.size(); ++o) {
+        const TOutline& outline = outlines[o];
         out.Text(outline.Fips, 1);
         out.Text(outline.Name, 2);
         out.Unsigned(outline.Rings.size(), 4);
-        for (const TRing& ring : outline.Rings) {
-            out.Unsigned(ring.size(), 4);
-            for (const TLonLat& p : ring) {
+        for (std::size_t r = 0; r < outline.Rings.size(); ++r) {
+            const TLonLatBox& box = index[o].RingBoxes[r];
+            for (const double edge : {box.West, box.South, box.East, box.North}) out.Double(edge);
+            out.Unsigned(outline.Rings[r].size(), 4);
+            for (const TLonLat& p : outline.Rings[r]) {
                 out.Double(p.Lon);
                 out.Double(p.Lat);
             }
         }
+        out.Unsigned(index[o].LargestRing, 4);
+        out.Double(index[o].Centroid.Lon);
+        out.Double(index[o].Centroid.Lat);
     }
 }
 
-// Without places, the points are read into the rings; with them, each
-// outline's rings are left empty and their points' places (offsets from
-// base) recorded instead.
+// The outlines and their index. Without places, the points are read into
+// the rings; with them, each outline's rings are left empty and their
+// points' places (offsets from base) recorded in the index instead.
 std::vector<TOutline> ReadOutlines(TCompactReader& in, std::size_t count, TOutlineKind kind,
-                                   std::vector<std::vector<std::pair<std::size_t, std::size_t>>>* places = nullptr,
+                                   std::vector<TBoundaries::TIndexedOutline>& index, bool places,
                                    std::size_t base = 0) {
     std::vector<TOutline> outlines(count);
-    if (places) places->resize(count);
+    index.assign(count, {});
     for (std::size_t o = 0; o < count; ++o) {
         TOutline& outline = outlines[o];
+        TBoundaries::TIndexedOutline& entry = index[o];
         outline.Kind = kind;
         outline.Fips = in.Text(1, "an outline's code");
         outline.Name = in.Text(2, "an outline's name");
@@ -246,14 +258,21 @@ std::vector<TOutline> ReadOutlines(TCompactReader& in, std::size_t count, TOutli
         // What the TopoJSON reader keeps: closed rings, at least one.
         if (rings == 0) TCompactReader::Damaged("outline " + outline.Fips + " has no ring");
         if (!places) outline.Rings.resize(rings);
+        entry.RingBoxes.resize(rings);
         for (std::size_t r = 0; r < rings; ++r) {
+            TLonLatBox& box = entry.RingBoxes[r];
+            for (double* edge : {&box.West, &box.South, &box.East, &box.North}) *edge = in.Double("a ring's box");
             const std::size_t points = in.Count(4, 16, "points");
             if (points < 4) TCompactReader::Damaged("a ring of outline " + outline.Fips + " has too few points");
             if (places)
-                (*places)[o].emplace_back(base + in.SkipPoints(points), points);
+                entry.RingPoints.emplace_back(base + in.SkipPoints(points), points);
             else
                 in.Points(outline.Rings[r], points);
         }
+        entry.LargestRing = static_cast<std::size_t>(in.Unsigned(4, "an outline's largest ring"));
+        if (entry.LargestRing >= rings) TCompactReader::Damaged("outline " + outline.Fips + " names a ring it lacks");
+        entry.Centroid.Lon = in.Double("an outline's centroid");
+        entry.Centroid.Lat = in.Double("an outline's centroid");
     }
     return outlines;
 }
@@ -321,8 +340,8 @@ std::string TBoundaries::ToCompact() const {
     out.Raw(kCompactSignature);
     out.Unsigned(FCounties.size(), 4);
     out.Unsigned(FStates.size(), 4);
-    WriteOutlines(out, FCounties);
-    WriteOutlines(out, FStates);
+    WriteOutlines(out, FCounties, FCountyIndex);
+    WriteOutlines(out, FStates, FStateIndex);
     return out.Take();
 }
 
@@ -334,10 +353,9 @@ TBoundaries TBoundaries::FromCompact(std::string_view bytes) {
     const std::size_t counties = in.Count(4, 7, "counties");
     const std::size_t states = in.Count(4, 7, "states");
     TBoundaries boundaries;
-    boundaries.FCounties = ReadOutlines(in, counties, TOutlineKind::okCounty);
-    boundaries.FStates = ReadOutlines(in, states, TOutlineKind::okState);
+    boundaries.FCounties = ReadOutlines(in, counties, TOutlineKind::okCounty, boundaries.FCountyIndex, false);
+    boundaries.FStates = ReadOutlines(in, states, TOutlineKind::okState, boundaries.FStateIndex, false);
     if (!in.AtEnd()) TCompactReader::Damaged("bytes follow the last outline");
-    boundaries.BuildIndex();
     return boundaries;
 }
 
@@ -385,16 +403,12 @@ TBoundaries TBoundaries::FromMappedCompact(std::shared_ptr<const TMappedFile> fi
     const std::size_t counties = in.Count(4, 7, "counties");
     const std::size_t states = in.Count(4, 7, "states");
     TBoundaries boundaries;
-    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> countyPlaces, statePlaces;
-    boundaries.FCounties = ReadOutlines(in, counties, TOutlineKind::okCounty, &countyPlaces, kCompactSignature.size());
-    boundaries.FStates = ReadOutlines(in, states, TOutlineKind::okState, &statePlaces, kCompactSignature.size());
+    boundaries.FCounties =
+        ReadOutlines(in, counties, TOutlineKind::okCounty, boundaries.FCountyIndex, true, kCompactSignature.size());
+    boundaries.FStates =
+        ReadOutlines(in, states, TOutlineKind::okState, boundaries.FStateIndex, true, kCompactSignature.size());
     if (!in.AtEnd()) TCompactReader::Damaged("bytes follow the last outline");
     boundaries.FFile = std::move(file);
-    boundaries.FCountyIndex.resize(counties);
-    boundaries.FStateIndex.resize(states);
-    for (std::size_t o = 0; o < counties; ++o) boundaries.FCountyIndex[o].RingPoints = std::move(countyPlaces[o]);
-    for (std::size_t o = 0; o < states; ++o) boundaries.FStateIndex[o].RingPoints = std::move(statePlaces[o]);
-    boundaries.BuildIndex();
     return boundaries;
 }
 

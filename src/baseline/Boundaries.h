@@ -62,6 +62,17 @@ struct TVisibleOutline {
 
 class TBoundaries {
 public:
+    // What a map needs of an outline to find it in a view and place its
+    // name, without reading its points: stored in the compact form.
+    struct TIndexedOutline {
+        std::vector<TLonLatBox> RingBoxes;
+        std::size_t LargestRing = 0;
+        TLonLat Centroid;
+        // Read from a mapped file: where each ring's points lie in it (byte
+        // offset, number of points).
+        std::vector<std::pair<std::size_t, std::size_t>> RingPoints;
+    };
+
     // Throws velta::Exception when the text is not a TopoJSON topology with
     // "counties" and "states" objects.
     static TBoundaries FromTopoJson(const std::string& text);
@@ -95,14 +106,6 @@ public:
     std::vector<TVisibleOutline> OutlinesIn(const TLonLatBox& box) const;
 
 private:
-    struct TIndexedOutline {
-        std::vector<TLonLatBox> RingBoxes;
-        std::size_t LargestRing = 0;
-        TLonLat Centroid;
-        // Read from a mapped file: where each ring's points lie in it (byte
-        // offset, number of points).
-        std::vector<std::pair<std::size_t, std::size_t>> RingPoints;
-    };
     struct TMappedFile;
 
     static TBoundaries FromMappedCompact(std::shared_ptr<const TMappedFile> file);

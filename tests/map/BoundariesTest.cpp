@@ -129,7 +129,10 @@ TEST(BoundariesTest, DamagedCompactFormIsRefused) {
     counted[18] = '\xff';
     std::string otherSignature = good;
     otherSignature[0] = 'X';
-    for (const std::string& damaged : {good + '\0', counted, otherSignature})
+    // The last outline ends with its largest ring's number and centroid.
+    std::string largestBeyond = good;
+    for (std::size_t k = good.size() - 20; k < good.size() - 16; ++k) largestBeyond[k] = '\xff';
+    for (const std::string& damaged : {good + '\0', counted, otherSignature, largestBeyond})
         EXPECT_THROW(TBoundaries::FromCompact(damaged), Exception);
 }
 
