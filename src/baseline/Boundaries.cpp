@@ -1,10 +1,5 @@
 #include "baseline/Boundaries.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/Exceptions.h"
+#include "foundation/MappedFile.h"
 #include "foundation/ProgramPaths.h"
 
 namespace velta {
@@ -359,36 +355,12 @@ TBoundaries TBoundaries::FromCompact(std::string_view bytes) {
     return boundaries;
 }
 
-struct TBoundaries::TMappedFile {
-    TMappedFile(const char* bytes, std::size_t size) : FBytes(bytes), FSize(size) {}
-    ~TMappedFile() {
-        if (FBytes) ::munmap(const_cast<char*>(FBytes), FSize);
-    }
-    TMappedFile(const TMappedFile&) = delete;
-    TMappedFile& operator=(const TMappedFile&) = delete;
-    std::string_view Bytes() const { return {FBytes, FSize}; }
-
-private:
-    const char* FBytes;
-    std::size_t FSize;
-};
-
 // Mapped rather than read into a buffer: a map needs the points of a few
 // rings, and copying all of them into fresh memory, page by page, cost a gas
 // run more than drawing its picture.
 TBoundaries TBoundaries::FromFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    // A folder opens too, with a nonsense length.
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0) ::close(fd);
-        throw EInOutError("The map boundaries file cannot be opened: " + file.string());
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* mapped = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
-    ::close(fd);
-    if (mapped == MAP_FAILED) throw EInOutError("The map boundaries file cannot be read: " + file.string());
-    auto mappedFile = std::make_shared<TMappedFile>(static_cast<const char*>(mapped), size);
+    std::shared_ptr<const TMappedFile> mappedFile = TMappedFile::Map(file, true);
+    if (!mappedFile) throw EInOutError("The map boundaries file cannot be opened: " + file.string());
     try {
         if (mappedFile->Bytes().starts_with(kCompactSignature)) return FromMappedCompact(std::move(mappedFile));
         return FromTopoJson(std::string(mappedFile->Bytes()));

@@ -17,6 +17,8 @@
 
 namespace velta {
 
+class TMappedFile;
+
 struct TLonLat {
     double Lon = 0;
     double Lat = 0;
@@ -106,8 +108,6 @@ public:
     std::vector<TVisibleOutline> OutlinesIn(const TLonLatBox& box) const;
 
 private:
-    struct TMappedFile;
-
     static TBoundaries FromMappedCompact(std::shared_ptr<const TMappedFile> file);
     void BuildIndex();
     // Ring r of outline o: its points in memory, or read from the mapped

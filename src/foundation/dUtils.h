@@ -37,6 +37,9 @@ bool IsLetter(char c);
 // UTF-16LE code units. Texts are UTF-8 everywhere else.
 void WriteStreamText(const std::string& text, TStream& stream);
 std::string ReadStreamText(TStream& stream);
+// Each malformed byte, or a sequence cut off at the end, becomes U+FFFD.
+std::u32string Utf8ToCodePoints(const std::string& text);
+void AppendUtf8(std::string& out, char32_t codePoint);
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);
 

@@ -1,14 +1,11 @@
 #include "map/MapFont.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/Exceptions.h"
+#include "foundation/MappedFile.h"
+#include "foundation/dUtils.h"
 
 // Debian's libstb-dev ships the header; its reader is compiled here, private
 // to this file, rather than loaded from the shared libstb at every start.
@@ -29,48 +26,6 @@ namespace {
 constexpr double kFlatness = 0.1;
 constexpr char32_t kEllipsis = 0x2026;
 
-// Malformed bytes become U+FFFD, drawn as the font's missing-letter box.
-std::u32string DecodeUtf8(const std::string& text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        int extra = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : -1;
-        char32_t code = extra == 0 ? byte : extra == 1 ? byte & 0x1F : extra == 2 ? byte & 0x0F : byte & 0x07;
-        bool valid = extra >= 0 && i + extra < text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next >> 6) == 2;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(code);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 std::string EncodeUtf8(const std::u32string& text, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to; ++i) AppendUtf8(out, text[i]);
@@ -80,32 +35,19 @@ std::string EncodeUtf8(const std::u32string& text, std::size_t from, std::size_t
 }  // namespace
 
 struct TMapFont::TData {
-    const unsigned char* Bytes = nullptr;
-    std::size_t Size = 0;
+    std::unique_ptr<TMappedFile> File;
     stbtt_fontinfo Info{};
     int Ascender = 0, Descender = 0, UnitsPerEm = 2048;
 
     double Scale(double pixelSize) const { return pixelSize / UnitsPerEm; }
-    ~TData() {
-        if (Bytes) ::munmap(const_cast<unsigned char*>(Bytes), Size);
-    }
 };
 
 TMapFont::TMapFont(const std::filesystem::path& file) : FData(std::make_unique<TData>()) {
-    // Mapped, not read: a drawing touches a few of the file's pages, and
-    // copying the whole file costs more than the drawing.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size >= 12) {
-        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED) {
-            FData->Bytes = static_cast<const unsigned char*>(mapped);
-            FData->Size = static_cast<std::size_t>(info.st_size);
-        }
-    }
-    if (fd >= 0) ::close(fd);
-    if (!FData->Bytes) throw EInOutError("The map's font file cannot be read: " + file.string());
-    const unsigned char* bytes = FData->Bytes;
+    // Mapped, not read: a drawing touches a few of the file's pages.
+    FData->File = TMappedFile::Map(file);
+    if (!FData->File || FData->File->Bytes().size() < 12)
+        throw EInOutError("The map's font file cannot be read: " + file.string());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(FData->File->Bytes().data());
     const int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
     if (offset < 0 || !stbtt_InitFont(&FData->Info, bytes, offset))
         throw EInOutError("The map's font file is not a TrueType font: " + file.string());
@@ -133,7 +75,7 @@ double TMapFont::Descent(double pixelSize) const { return -FData->Descender * FD
 
 std::vector<int> TMapFont::Glyphs(const std::string& text) const {
     std::vector<int> glyphs;
-    for (const char32_t code : DecodeUtf8(text))
+    for (const char32_t code : Utf8ToCodePoints(text))
         glyphs.push_back(stbtt_FindGlyphIndex(&FData->Info, static_cast<int>(code)));
     return glyphs;
 }
@@ -168,7 +110,7 @@ double TMapFont::Advance(const std::string& text, double pixelSize) const {
 // Letters are taken off both ends of the middle together until the two
 // kept ends and the ellipsis fit, as window toolkits elide a path.
 std::string TMapFont::ElideMiddle(const std::string& text, double pixelSize, double width) const {
-    const std::u32string codes = DecodeUtf8(text);
+    const std::u32string codes = Utf8ToCodePoints(text);
     const std::vector<int> glyphs = Glyphs(text);
     const std::size_t n = glyphs.size();
     if (n <= 1 || GlyphsAdvance(glyphs, 0, n, pixelSize) <= width) return text;
