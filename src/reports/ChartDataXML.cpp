@@ -9,7 +9,7 @@ void TChartDataXML::MakeTable() {
     rNum = 1;
     AppendTemplateRow(1);
     for (const TRevenueData& sector : a.StateRevenueData) {
-        pugi::xml_node row = CopyTemplateRow(2, rNum);
+        TSheetRow row = CopyTemplateRow(2, rNum);
         ClearCellValue(row, "A");
         // Sector names are entries of the template's table; one it lacks
         // stays an empty cell.

@@ -11,7 +11,7 @@ constexpr int kDescriptionCharsPerLine = 48;  // columns B to D
 
 void TContaminantXML::AppendEstimates(int templateRow, double low, double central, double high,
                                       bool notEstimatedBlank) {
-    pugi::xml_node row = CopyTemplateRow(templateRow, rNum);
+    TSheetRow row = CopyTemplateRow(templateRow, rNum);
     const std::pair<const char*, double> cells[] = {{"B", low}, {"C", central}, {"D", high}};
     for (const auto& [column, value] : cells) {
         if (notEstimatedBlank && value == kNotEstimated)
@@ -29,7 +29,7 @@ void TContaminantXML::MakeTable() {
     // The inputs sheet is hidden for a contamination, so the planner's
     // description of the analysis is shown here.
     if (!Analysis().Description().empty()) {
-        pugi::xml_node row = CopyTemplateRow(7, rNum);
+        TSheetRow row = CopyTemplateRow(7, rNum);
         FitRowHeight(Analysis().Description(), kDescriptionCharsPerLine, row);
         SetTextCell(row, "B", Analysis().Description());
         MergeNextRow("B", "D");

@@ -35,7 +35,7 @@ void TSheet1XML::WriteIdentity(const TBaseline& b) {
     AppendTextRow(121, "A", b.Address1);
     AppendTextRow(122, "A", b.CityStateZip());
     AppendTemplateRows({8, 9});
-    pugi::xml_node row = CopyTemplateRow(10, rNum);
+    TSheetRow row = CopyTemplateRow(10, rNum);
     FitRowHeight(b.Description, kDescriptionCharsPerLine, row);
     SetTextCell(row, "A", b.Description);
     MergeNextRow("A", "B");
@@ -50,11 +50,11 @@ void TSheet1XML::WriteIdentity(const TBaseline& b) {
 void TSheet1XML::WriteReferenceData() {
     AppendTemplateRow(126);
     const std::string statement = IllustrativeDataStatement(ReferenceDataOf(Analysis()));
-    pugi::xml_node row = CopyTemplateRow(127, rNum);
+    TSheetRow row = CopyTemplateRow(127, rNum);
     // One long sentence: as many lines as the merged width needs, each as tall
     // as a line of the description.
     const std::size_t lines = statement.size() / kStatementCharsPerLine + 1;
-    row.attribute("ht").set_value(CellNumberText(static_cast<double>(lines) * kWrappedLineHeight).c_str());
+    row.SetAttribute("ht", CellNumberText(static_cast<double>(lines) * kWrappedLineHeight));
     SetTextCell(row, "A", statement);
     MergeNextRow("A", "B");
     AppendRow(row);

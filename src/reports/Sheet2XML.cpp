@@ -59,7 +59,7 @@ void TSheet2XML::WriteAnalysis() {
     MergeNextRow("A", "C");
     AppendTextRow(7, "A", a.Title());
     AppendTemplateRows({8, 9});
-    pugi::xml_node row = CopyTemplateRow(10, rNum);
+    TSheetRow row = CopyTemplateRow(10, rNum);
     FitRowHeight(a.Description(), kDescriptionCharsPerLine, row);
     SetTextCell(row, "A", a.Description());
     MergeNextRow("A", "C");
@@ -92,7 +92,7 @@ void TSheet2XML::WriteGasSection() {
     AppendNumberRow(85, "B", g.AirTemperature);
     AppendNumberRow(86, "B", g.WindSpeed);
     AppendNumberRow(87, "B", static_cast<double>(g.Humidity) / 100);
-    pugi::xml_node row = CopyTemplateRow(88, rNum);
+    TSheetRow row = CopyTemplateRow(88, rNum);
     const std::string stability = StabilityText(g.StabilityCategory);
     if (stability.empty())
         ClearCellValue(row, "B");
@@ -127,7 +127,7 @@ void TSheet2XML::WriteAsset(const TAsset& x) {
     AppendTextRow(28, "B", AssetConditionText(x.Condition));
     if (ShowsSizeAndCost(system, x)) {
         if (x.Parameter > 0) {
-            pugi::xml_node row = CopyTemplateRow(32, rNum);
+            TSheetRow row = CopyTemplateRow(32, rNum);
             const std::string label = AssetMeasureLabel(x);
             if (label.empty())
                 ClearCellValue(row, "A");
@@ -137,7 +137,7 @@ void TSheet2XML::WriteAsset(const TAsset& x) {
             AppendRow(row);
         }
         if (x.Parameter2 > 0) {
-            pugi::xml_node row = CopyTemplateRow(32, rNum);
+            TSheetRow row = CopyTemplateRow(32, rNum);
             SetTextCell(row, "A", "Asset Length (Feet)");
             SetNumberCell(row, "B", x.Parameter2);
             AppendRow(row);
@@ -168,7 +168,7 @@ void TSheet2XML::WriteReceivingPlant() {
 }
 
 void TSheet2XML::AppendCostRow(int templateRow, double perDay, double days) {
-    pugi::xml_node row = CopyTemplateRow(templateRow, rNum);
+    TSheetRow row = CopyTemplateRow(templateRow, rNum);
     SetNumberCell(row, "B", perDay);
     SetNumberCell(row, "C", days);
     AppendRow(row);
@@ -202,7 +202,7 @@ void TSheet2XML::WriteServiceLoss() {
     for (int i = 0; i < kReportedServiceLosses; ++i) {
         const TServiceLossReportRecord& e = a.ServiceLossReport[i];
         if (e.NumberDays <= 0) continue;
-        pugi::xml_node row = CopyTemplateRow(127, rNum);
+        TSheetRow row = CopyTemplateRow(127, rNum);
         SetTextCell(row, "A", e.ServiceLossType);
         SetIntegerCell(row, "B", e.NumberDays);
         SetNumberCell(row, "C", e.PercentAffected);

@@ -138,7 +138,7 @@ void TSheet4XML::WriteAssetList() {
     AppendTemplateRow(16);
     for (const auto& x : assets) {
         const double v = AssetLoss(*x);
-        pugi::xml_node row = CopyTemplateRow(17, rNum);
+        TSheetRow row = CopyTemplateRow(17, rNum);
         SetTextCell(row, "A", x->AssetName);
         SetNumberCell(row, "B", v);
         AppendRow(row);

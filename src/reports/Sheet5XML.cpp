@@ -7,12 +7,6 @@ namespace velta {
 
 namespace {
 constexpr double kMillion = 1000000;
-
-void SetStyle(pugi::xml_node cell, const std::string& style) {
-    pugi::xml_attribute s = cell.attribute("s");
-    if (!s) s = cell.append_attribute("s");
-    s.set_value(style.c_str());
-}
 }  // namespace
 
 double TSheet5XML::AssetLossTotal() const {
@@ -30,18 +24,16 @@ void TSheet5XML::AddBin(int firstRow, double value) {
     AppendTemplateRow(firstRow + 4);
 
     const std::string column = GetLevel(RamcapLevel(value));
-    pugi::xml_node row = CopyTemplateRow(firstRow + 5, rNum);
+    TSheetRow row = CopyTemplateRow(firstRow + 5, rNum);
     if (column != "B") {
         // The template highlights level 0 (column B); D carries the plain
         // style. The highlight moves to the level reached.
-        const std::string number = std::to_string(rNum);
-        pugi::xml_node b = FindCell(row, "B" + number), d = FindCell(row, "D" + number),
-                       level = FindCell(row, column + number);
-        if (!b || !d || !level)
+        const int b = row.CellIndex("B"), d = row.CellIndex("D"), level = row.CellIndex(column);
+        if (b < 0 || d < 0 || level < 0)
             TemplateDefect("row " + std::to_string(firstRow + 5) + " lacks a cell of the levels B to Q.");
-        const std::string sB = b.attribute("s").value(), sD = d.attribute("s").value();
-        SetStyle(b, sD);
-        SetStyle(level, sB);
+        const std::string sB = row.CellAttribute(b, "s"), sD = row.CellAttribute(d, "s");
+        row.SetCellAttribute(b, "s", sD);
+        row.SetCellAttribute(level, "s", sB);
     }
     AppendRow(row);
     MergeNextRow("A", "Q");

@@ -22,6 +22,8 @@ int ParseRowNumber(const char* text) {
 
 namespace {
 constexpr double kLineHeight = 16.25;
+// The processing instruction that stands for the rows in the document.
+constexpr const char* kRowsMark = "velta-rows";
 
 // The name of a new element in the namespace of its parent: the parent's
 // prefix, if it has one, on the local name.
@@ -37,8 +39,7 @@ void TSheetXML::ActivateXML() {
     // The rows stay in the shared template; the sheet starts from the
     // template without them.
     FTemplate = LoadSharedTemplatePart();
-    if (!FTemplate->HasSheetData) TemplateDefect("has no element sheetData.");
-    FHolder = {};
+    if (!FTemplate->HasSheetData || !FTemplate->PreparedRows) TemplateDefect("has no element sheetData.");
     const pugi::xml_parse_result parsed =
         FXMLDoc.load_buffer(FTemplate->WithoutRows.data(), FTemplate->WithoutRows.size(), kTemplateParseOptions);
     if (!parsed) TemplateDefect("cannot be read: " + std::string(parsed.description()) + ".");
@@ -48,48 +49,56 @@ void TSheetXML::ActivateXML() {
     NMergeCells = ChildByLocalName(FRootNode, "mergeCells");
     if (NMergeCells && DropsTemplateMerges())
         while (NMergeCells.first_child()) NMergeCells.remove_child(NMergeCells.first_child());
+    // Where the rows' text goes when the part is saved.
+    NSheetData.append_child(pugi::node_pi).set_name(kRowsMark);
     FMergeCellsCount = 0;
+    FRowsText.clear();
+    FWrittenRows.clear();
     FWrittenTemplateRows.clear();
+    FLastRowWithCells = 0;
+    FLastColumn = 0;
     rNum = 1;
 }
 
-pugi::xml_node TSheetXML::Holder() {
-    if (!FHolder) FHolder = FXMLDoc.append_child(pugi::node_element);
-    return FHolder;
+std::string TSheetXML::Serialized() const {
+    std::string content = TXMLFile::Serialized();
+    const std::string mark = std::string("<?") + kRowsMark + "?>";
+    const std::size_t at = content.find(mark);
+    if (at != std::string::npos) content.replace(at, mark.size(), FRowsText);
+    return content;
 }
 
-void TSheetXML::BeforeSave() {
-    if (FHolder) FXMLDoc.remove_child(FHolder);
-    FHolder = {};
+std::string TSheetXML::Text() const { return Serialized(); }
+
+TSheetRow TSheetXML::CopyTemplateRow(int templateRow, int newRow) {
+    const TPreparedRow* prepared = FTemplate->PreparedRows->Row(templateRow, FTemplate->Rows);
+    if (!prepared) TemplateDefect("has no row " + std::to_string(templateRow) + ".");
+    if (!prepared->Readable) TemplateDefect("row " + std::to_string(templateRow) + " cannot be read.");
+    return TSheetRow(prepared, templateRow, newRow);
 }
 
-pugi::xml_node TSheetXML::CopyTemplateRow(int templateRow, int newRow) {
-    const auto text = FTemplate->Rows.find(templateRow);
-    if (text == FTemplate->Rows.end()) TemplateDefect("has no row " + std::to_string(templateRow) + ".");
-    pugi::xml_node holder = Holder();
-    if (!holder.append_buffer(text->second.data(), text->second.size(), kTemplateParseOptions) ||
-        !holder.last_child() || holder.last_child().type() != pugi::node_element)
-        TemplateDefect("row " + std::to_string(templateRow) + " cannot be read.");
-    pugi::xml_node row = holder.last_child();
-    const std::string number = std::to_string(newRow);
-    row.attribute("r").set_value(number.c_str());
-    for (pugi::xml_node cell : row.children()) {
-        if (!HasLocalName(cell, "c")) continue;
-        pugi::xml_attribute ref = cell.attribute("r");
-        if (ref) ref.set_value((ColumnLetters(ref.value()) + number).c_str());
+bool TSheetXML::IsNotesRow(const TSheetRow& row) const {
+    if (row.FirstCellType() != "s" || !FSharedStrings) return false;
+    const std::string value = row.FirstCellValue();
+    unsigned index = 0;
+    std::from_chars(value.data(), value.data() + value.size(), index);
+    return index < FSharedStrings->size() && (*FSharedStrings)[index] == "Notes";
+}
+
+void TSheetXML::AppendRow(const TSheetRow& row) {
+    row.AppendText(FRowsText);
+    TWrittenRow written;
+    written.Number = row.Number();
+    const std::string height = row.Attribute("ht");
+    if (!height.empty()) std::from_chars(height.data(), height.data() + height.size(), written.Height);
+    written.HoldsCell = row.HoldsCell();
+    written.Notes = written.HoldsCell && IsNotesRow(row);
+    if (written.HoldsCell) {
+        FLastRowWithCells = std::max(FLastRowWithCells, written.Number);
+        FLastColumn = std::max(FLastColumn, row.LastColumn());
     }
-    FTemplateRowOf[row.internal_object()] = templateRow;
-    return row;
-}
-
-void TSheetXML::AppendRow(pugi::xml_node row) {
-    if (FHolder && row.parent() == FHolder)
-        NSheetData.append_move(row);
-    else
-        NSheetData.append_copy(row);
-    auto it = FTemplateRowOf.find(row.internal_object());
-    FWrittenTemplateRows.push_back(it == FTemplateRowOf.end() ? 0 : it->second);
-    if (it != FTemplateRowOf.end()) FTemplateRowOf.erase(it);
+    FWrittenRows.push_back(written);
+    FWrittenTemplateRows.push_back(row.TemplateRow());
     ++rNum;
 }
 
@@ -116,12 +125,6 @@ void TSheetXML::WriteMergeCount() {
 }
 
 namespace {
-int ColumnNumber(const std::string& letters) {
-    int number = 0;
-    for (char c : letters) number = number * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
-    return number;
-}
-
 std::string ColumnName(int number) {
     std::string name;
     for (; number > 0; number = (number - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (number - 1) % 26));
@@ -130,17 +133,7 @@ std::string ColumnName(int number) {
 }  // namespace
 
 std::string TSheetXML::WriteDimension() {
-    int lastRow = 0, lastColumn = 0;
-    for (pugi::xml_node row : NSheetData.children()) {
-        if (!HasLocalName(row, "row")) continue;
-        bool hasCell = false;
-        for (pugi::xml_node cell : row.children()) {
-            if (!HasLocalName(cell, "c")) continue;
-            hasCell = true;
-            lastColumn = std::max(lastColumn, ColumnNumber(ColumnLetters(cell.attribute("r").value())));
-        }
-        if (hasCell) lastRow = std::max(lastRow, ParseRowNumber(row.attribute("r").value()));
-    }
+    const int lastRow = FLastRowWithCells, lastColumn = FLastColumn;
     const std::string ref = lastRow > 0 && lastColumn > 0 ? "A1:" + ColumnName(lastColumn) + std::to_string(lastRow) : "A1";
     if (NDimension) {
         pugi::xml_attribute attribute = NDimension.attribute("ref");
@@ -187,8 +180,6 @@ struct TPrintBlock {
     double Height = 0;
     bool Notes = false;
 };
-
-bool HoldsCell(pugi::xml_node row) { return static_cast<bool>(ChildByLocalName(row, "c")); }
 }  // namespace
 
 void TSheetXML::WritePageBreaks() {
@@ -221,16 +212,12 @@ void TSheetXML::WritePageBreaks() {
     // that no page holds notes alone.
     std::vector<TPrintBlock> blocks;
     bool inChart = false, afterSpacer = true;
-    for (pugi::xml_node row : NSheetData.children()) {
-        if (!HasLocalName(row, "row")) continue;
-        const double height = AttributeOr(row, "ht", defaultHeight);
-        const bool spacer = !HoldsCell(row) && height <= kSpacerPoints;
-        const bool chartRow = !HoldsCell(row) && !spacer;
-        pugi::xml_node first = ChildByLocalName(row, "c");
-        const bool notes = first && std::string(first.attribute("t").value()) == "s" && FSharedStrings &&
-                           FSharedStrings->size() > first.child("v").text().as_uint() &&
-                           (*FSharedStrings)[first.child("v").text().as_uint()] == "Notes";
-        const bool heading = HoldsCell(row) && std::fabs(height - kSectionPoints) < 0.01;
+    for (const TWrittenRow& row : FWrittenRows) {
+        const double height = row.Height >= 0 ? row.Height : defaultHeight;
+        const bool spacer = !row.HoldsCell && height <= kSpacerPoints;
+        const bool chartRow = !row.HoldsCell && !spacer;
+        const bool notes = row.Notes;
+        const bool heading = row.HoldsCell && std::fabs(height - kSectionPoints) < 0.01;
         // The chart stands after a spacer; a picture right under its own
         // heading (the plume map) stays with that heading's block.
         const bool chartStarts = chartRow && !inChart && afterSpacer;
@@ -241,7 +228,7 @@ void TSheetXML::WritePageBreaks() {
         }
         if (!spacer) inChart = chartRow && (inChart || chartStarts);
         afterSpacer = spacer;
-        blocks.back().LastRow = ParseRowNumber(row.attribute("r").value());
+        blocks.back().LastRow = row.Number;
         blocks.back().Height += height;
     }
     std::vector<TPrintBlock> kept;
@@ -284,7 +271,7 @@ void TSheetXML::WritePageBreaks() {
 void TSheetXML::WriteTitleBlock(const std::string& lastColumn, const std::string& analysisName,
                                 const std::string& runDate) {
     rNum = 1;
-    pugi::xml_node row = CopyTemplateRow(1, 1);
+    TSheetRow row = CopyTemplateRow(1, 1);
     SetTextCell(row, "A", analysisName);
     AppendRow(row);
     AddMergeCell("A1", lastColumn + "1");
@@ -317,19 +304,7 @@ std::string TSheetXML::ColumnLetters(const std::string& cellRef) {
     return letters;
 }
 
-pugi::xml_node TSheetXML::FindCell(pugi::xml_node row, const std::string& cellRef) {
-    for (pugi::xml_node cell : row.children())
-        if (HasLocalName(cell, "c") && cellRef == cell.attribute("r").value()) return cell;
-    return {};
-}
-
-void TSheetXML::SetCellValue(pugi::xml_node cell, const std::string& text) {
-    pugi::xml_node only = cell.first_child();
-    if (!only || only.next_sibling() || only.type() != pugi::node_element || !HasLocalName(only, "v")) return;
-    only.text().set(text.c_str());
-}
-
-void TSheetXML::FitRowHeight(std::string text, int charsPerLine, pugi::xml_node row) {
+void TSheetXML::FitRowHeight(std::string text, int charsPerLine, TSheetRow& row) {
     if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
     int breaks = 0, longStretches = 0;
     std::size_t previous = 0;  // 1-based position of the last counted CR
@@ -345,85 +320,76 @@ void TSheetXML::FitRowHeight(std::string text, int charsPerLine, pugi::xml_node 
         lines = breaks + longStretches + 1;
     else
         lines = static_cast<int>(text.size()) / charsPerLine + 1;
-    pugi::xml_attribute ht = row.attribute("ht");
-    if (!ht) ht = row.append_attribute("ht");
-    ht.set_value(CellNumberText(lines * kLineHeight).c_str());
+    row.SetAttribute("ht", CellNumberText(lines * kLineHeight));
 }
 
-pugi::xml_node TSheetXML::ValueCell(pugi::xml_node row, const std::string& column) {
-    auto it = FTemplateRowOf.find(row.internal_object());
-    const std::string templateRow = it == FTemplateRowOf.end() ? "?" : std::to_string(it->second);
-    const std::string ref = column + row.attribute("r").value();
-    pugi::xml_node cell = FindCell(row, ref);
-    if (!cell) TemplateDefect("has no cell " + column + templateRow + " in row " + templateRow + ".");
-    pugi::xml_node only = cell.first_child();
-    if (!only || only.next_sibling() || only.type() != pugi::node_element || !HasLocalName(only, "v"))
+int TSheetXML::ValueCell(const TSheetRow& row, const std::string& column) const {
+    const std::string templateRow = std::to_string(row.TemplateRow());
+    const int cell = row.CellIndex(column);
+    if (cell < 0) TemplateDefect("has no cell " + column + templateRow + " in row " + templateRow + ".");
+    if (!row.HoldsSingleValue(cell))
         TemplateDefect("row " + templateRow + ": cell " + column + templateRow +
                        " does not hold a single value to fill.");
     return cell;
 }
 
-void TSheetXML::SetTextCell(pugi::xml_node row, const std::string& column, const std::string& text) {
-    pugi::xml_node cell = ValueCell(row, column);
+void TSheetXML::SetTextCell(TSheetRow& row, const std::string& column, const std::string& text) {
+    const int cell = ValueCell(row, column);
     const std::string index = SharedStringIndex(text);
     if (index.empty()) {
         // An empty index makes a spreadsheet refuse the whole file; a text
         // missing from the table shows as an empty cell instead.
-        cell.remove_attribute("t");
-        cell.remove_child(cell.first_child());
+        row.RemoveCellAttribute(cell, "t");
+        row.RemoveCellContent(cell);
         return;
     }
-    pugi::xml_attribute t = cell.attribute("t");
-    if (!t) t = cell.append_attribute("t");
-    t.set_value("s");
-    SetCellValue(cell, index);
+    row.SetCellAttribute(cell, "t", "s");
+    row.SetCellValue(cell, index);
 }
 
-void TSheetXML::SetNumberCell(pugi::xml_node row, const std::string& column, double value) {
-    pugi::xml_node cell = ValueCell(row, column);
+void TSheetXML::SetNumberCell(TSheetRow& row, const std::string& column, double value) {
+    const int cell = ValueCell(row, column);
     if (!std::isfinite(value)) {
         // No cell holds NaN or infinity as a number; an error value keeps
         // the workbook readable and shows where the result broke down.
-        pugi::xml_attribute t = cell.attribute("t");
-        if (!t) t = cell.append_attribute("t");
-        t.set_value("e");
-        SetCellValue(cell, "#NUM!");
+        row.SetCellAttribute(cell, "t", "e");
+        row.SetCellValue(cell, "#NUM!");
         return;
     }
-    cell.remove_attribute("t");
-    SetCellValue(cell, CellNumberText(value));
+    row.RemoveCellAttribute(cell, "t");
+    row.SetCellValue(cell, CellNumberText(value));
 }
 
-void TSheetXML::SetNumberCell(pugi::xml_node row, const std::string& column, float value) {
+void TSheetXML::SetNumberCell(TSheetRow& row, const std::string& column, float value) {
     SetNumberCell(row, column, static_cast<double>(value));
 }
 
-void TSheetXML::SetIntegerCell(pugi::xml_node row, const std::string& column, std::int64_t value) {
-    pugi::xml_node cell = ValueCell(row, column);
-    cell.remove_attribute("t");
-    SetCellValue(cell, std::to_string(value));
+void TSheetXML::SetIntegerCell(TSheetRow& row, const std::string& column, std::int64_t value) {
+    const int cell = ValueCell(row, column);
+    row.RemoveCellAttribute(cell, "t");
+    row.SetCellValue(cell, std::to_string(value));
 }
 
-void TSheetXML::ClearCellValue(pugi::xml_node row, const std::string& column) {
-    pugi::xml_node cell = ValueCell(row, column);
-    cell.remove_attribute("t");
-    cell.remove_child(cell.first_child());
+void TSheetXML::ClearCellValue(TSheetRow& row, const std::string& column) {
+    const int cell = ValueCell(row, column);
+    row.RemoveCellAttribute(cell, "t");
+    row.RemoveCellContent(cell);
 }
 
 void TSheetXML::AppendTextRow(int templateRow, const std::string& column, const std::string& text) {
-    pugi::xml_node row = CopyTemplateRow(templateRow, rNum);
+    TSheetRow row = CopyTemplateRow(templateRow, rNum);
     SetTextCell(row, column, text);
     AppendRow(row);
 }
 
 void TSheetXML::AppendNumberRow(int templateRow, const std::string& column, double value) {
-    pugi::xml_node row = CopyTemplateRow(templateRow, rNum);
+    TSheetRow row = CopyTemplateRow(templateRow, rNum);
     SetNumberCell(row, column, value);
     AppendRow(row);
 }
 
 void TSheetXML::AppendIntegerRow(int templateRow, const std::string& column, std::int64_t value) {
-    pugi::xml_node row = CopyTemplateRow(templateRow, rNum);
+    TSheetRow row = CopyTemplateRow(templateRow, rNum);
     SetIntegerCell(row, column, value);
     AppendRow(row);
 }

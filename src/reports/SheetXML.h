@@ -2,14 +2,15 @@
 // The row writer every result sheet shares. A sheet is written by copying
 // numbered rows of the template sheet to consecutive output rows and putting
 // values into cells the template row already holds; labels, formats and
-// layout stay the template's.
+// layout stay the template's. Rows are written as text (reports/SheetRow.h);
+// the rest of the sheet is a small document.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "reports/SheetRow.h"
 #include "reports/TemplateParts.h"
 #include "reports/XMLFile.h"
 
@@ -42,10 +43,9 @@ public:
     // --- row writer ---------------------------------------------------
     // A copy of the template row renumbered as newRow (C9 becomes C23); not
     // yet in the sheet until AppendRow. A missing row is a template defect.
-    pugi::xml_node CopyTemplateRow(int templateRow, int newRow);
-    // Places a copy as the next row and moves rNum on; the handle of the
-    // copy is no longer valid afterwards.
-    void AppendRow(pugi::xml_node row);
+    TSheetRow CopyTemplateRow(int templateRow, int newRow);
+    // Places a copy as the next row and moves rNum on.
+    void AppendRow(const TSheetRow& row);
     void AppendTemplateRow(int templateRow);
     void AddMergeCell(const std::string& first, const std::string& last);
     void WriteMergeCount();
@@ -67,21 +67,17 @@ public:
                          const std::string& runDate);
 
     static std::string ColumnLetters(const std::string& cellRef);
-    static pugi::xml_node FindCell(pugi::xml_node row, const std::string& cellRef);
-    // Lenient, as the format allows: changes only a cell whose one child is
-    // a value; formulas, inline strings and empty cells stay as they are.
-    static void SetCellValue(pugi::xml_node cell, const std::string& text);
-    static void FitRowHeight(std::string text, int charsPerLine, pugi::xml_node row);
+    static void FitRowHeight(std::string text, int charsPerLine, TSheetRow& row);
 
     // Checked setters for the sheet scripts: the cell (column letters on the
     // row being written) must exist with a single value child, or the
     // template is defective.
-    void SetTextCell(pugi::xml_node row, const std::string& column, const std::string& text);
-    void SetNumberCell(pugi::xml_node row, const std::string& column, double value);
-    void SetNumberCell(pugi::xml_node row, const std::string& column, float value);
-    void SetIntegerCell(pugi::xml_node row, const std::string& column, std::int64_t value);
+    void SetTextCell(TSheetRow& row, const std::string& column, const std::string& text);
+    void SetNumberCell(TSheetRow& row, const std::string& column, double value);
+    void SetNumberCell(TSheetRow& row, const std::string& column, float value);
+    void SetIntegerCell(TSheetRow& row, const std::string& column, std::int64_t value);
     // A cell meant to show nothing: its value and type go, its style stays.
-    void ClearCellValue(pugi::xml_node row, const std::string& column);
+    void ClearCellValue(TSheetRow& row, const std::string& column);
 
     // One template row with one value, as the next output row.
     void AppendTextRow(int templateRow, const std::string& column, const std::string& text);
@@ -90,6 +86,9 @@ public:
     void AppendTemplateRows(std::initializer_list<int> templateRows);
     // Merges first:last columns on the row about to be written.
     void MergeNextRow(const std::string& firstColumn, const std::string& lastColumn);
+
+    // The part as it is saved, rows and all.
+    std::string Text() const;
 
     // The index of a text in the shared strings (line-feed only, every CR
     // dropped), as decimal text; empty when the table lacks it.
@@ -103,7 +102,8 @@ protected:
 
     // The one sheet that keeps the template's merged ranges says no.
     virtual bool DropsTemplateMerges() const { return true; }
-    pugi::xml_node ValueCell(pugi::xml_node row, const std::string& column);
+    // The cell of that column, checked to hold a single value to fill.
+    int ValueCell(const TSheetRow& row, const std::string& column) const;
 
     const std::vector<std::string>* FSharedStrings = nullptr;
     int FMergeCellsCount = 0;
@@ -113,16 +113,23 @@ protected:
     pugi::xml_node NSheetData;
     pugi::xml_node NMergeCells;
 
-    // Copies waiting for AppendRow live in the sheet's own document, so
-    // that placing one moves it; the holder never reaches the saved part.
-    void BeforeSave() override;
+    std::string Serialized() const override;
 
 private:
-    pugi::xml_node Holder();
+    // What the page layout needs of a written row.
+    struct TWrittenRow {
+        int Number = 0;
+        double Height = -1;  // none given: the sheet's default
+        bool HoldsCell = false;
+        bool Notes = false;
+    };
+    bool IsNotesRow(const TSheetRow& row) const;
 
     std::shared_ptr<const TTemplatePart> FTemplate;  // the template's rows, shared: read, never change
-    pugi::xml_node FHolder;
-    std::unordered_map<pugi::xml_node_struct*, int> FTemplateRowOf;
+    std::string FRowsText;
+    std::vector<TWrittenRow> FWrittenRows;
+    int FLastRowWithCells = 0;
+    int FLastColumn = 0;
     std::vector<int> FWrittenTemplateRows;
 };
 

@@ -97,6 +97,7 @@ void IndexWorksheet(TTemplatePart& part, const pugi::xml_document& document) {
     const pugi::xml_node sheetData = ChildByLocalName(root, "sheetData");
     if (!sheetData) return;
     part.HasSheetData = true;
+    part.PreparedRows = std::make_shared<const TRowCache>();
     for (pugi::xml_node row : sheetData.children()) {
         if (!HasLocalName(row, "row")) continue;
         const int number = ParseRowNumber(row.attribute("r").value());

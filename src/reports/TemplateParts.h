@@ -12,6 +12,8 @@
 
 namespace velta {
 
+class TRowCache;
+
 class TTemplatePart {
 public:
     std::string Bytes;  // parts that are not XML: the file as stored
@@ -24,10 +26,13 @@ public:
     std::string Unchanged;          // the document as an unedited part is saved
     // Worksheets: the document with no rows in its sheetData, what a sheet
     // writer starts from, and the saved text of each template row by number
-    // (the first of a number wins). A writer parses only the rows it places.
+    // (the first of a number wins). A row is parsed for copying only when a
+    // workbook first places it, and then once for all workbooks.
     bool HasSheetData = false;
     std::string WithoutRows;
     std::unordered_map<int, std::string> Rows;
+    // The rows made ready to copy, each when first placed.
+    std::shared_ptr<const TRowCache> PreparedRows;
 };
 
 // A workbook's view of the template. While one lives on a thread, that

@@ -33,7 +33,7 @@ void TWWImpactXML::WriteRiverine() {
     for (int templateRow = 9; templateRow <= 20; ++templateRow) AppendTemplateRow(templateRow);
     if (intakes.empty()) AppendTemplateRow(70);
     for (const TIntakeCryptoRecord& intake : intakes) {
-        pugi::xml_node row = CopyTemplateRow(21, rNum);
+        TSheetRow row = CopyTemplateRow(21, rNum);
         SetNumberCell(row, "A", intake.Distance);
         SetNumberCell(row, "B", intake.PopServed);
         SetNumberCell(row, "C", intake.Concentration);
@@ -69,7 +69,7 @@ void TWWImpactXML::WriteCoastal() {
     for (int templateRow = 50; templateRow <= 56; ++templateRow) AppendTemplateRow(templateRow);
     if (b.HasBeaches) {
         for (int band = 0; band < kBeachGroups; ++band) {
-            pugi::xml_node row = CopyTemplateRow(57 + band, rNum);
+            TSheetRow row = CopyTemplateRow(57 + band, rNum);
             SetIntegerCell(row, "B", b.BEACHES[band]);
             SetIntegerCell(row, "C", b.VISITS[band]);
             SetIntegerCell(row, "D", b.WELFARE[band]);

@@ -1,6 +1,7 @@
 #include "reports/XMLFile.h"
 
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "foundation/Exceptions.h"
@@ -36,19 +37,26 @@ std::string TXMLFile::PackageName(const std::string& part) {
     return name;
 }
 
+std::string TXMLFile::Serialized() const {
+    std::string content;
+    TStringWriter writer(content);
+    FXMLDoc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return content;
+}
+
 void TXMLFile::Save(const std::string& part) {
     BeforeSave();
+    std::string content = Serialized();
     if (FPackage) {
-        std::string content;
-        TStringWriter writer(content);
-        FXMLDoc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
         FPackage->Put(PackageName(part), std::move(content));
         return;
     }
     const fs::path target = PartPath(NewRootDirectory, part);
     EnsureFolder(target.parent_path());
-    if (!FXMLDoc.save_file(target.c_str(), "", pugi::format_raw, pugi::encoding_utf8))
-        throw EInOutError("The workbook part " + part + " could not be written to " + target.string() + ".");
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) throw EInOutError("The workbook part " + part + " could not be written to " + target.string() + ".");
 }
 
 bool HasLocalName(pugi::xml_node node, const char* name) {

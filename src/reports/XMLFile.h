@@ -72,6 +72,8 @@ protected:
     void Save(const std::string& part);
     // Last changes to the document before it is saved.
     virtual void BeforeSave() {}
+    // The part's saved text: the document as it stands.
+    virtual std::string Serialized() const;
 
     pugi::xml_document FXMLDoc;
     pugi::xml_node FRootNode;

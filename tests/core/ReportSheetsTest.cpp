@@ -117,20 +117,29 @@ protected:
     }
 
     // The cell of the n-th output row written from a template row.
-    static pugi::xml_node CellOf(const TSheetXML& w, int templateRow, const std::string& column, int occurrence = 0) {
+    // The writer's sheet as it would be saved; each parse is kept for the
+    // test's life, so that the cells handed out stay valid.
+    pugi::xml_node SheetData(const TSheetXML& w) {
+        const std::string text = w.Text();
+        saved.push_back(std::make_unique<pugi::xml_document>());
+        EXPECT_TRUE(saved.back()->load_buffer(text.data(), text.size()));
+        return saved.back()->document_element().child("sheetData");
+    }
+    // The cell of the n-th output row written from a template row.
+    pugi::xml_node CellOf(const TSheetXML& w, int templateRow, const std::string& column, int occurrence = 0) {
         const Rows& rows = w.WrittenTemplateRows();
         std::size_t at = Position(rows, templateRow);
         for (int i = 0; i < occurrence; ++i) at = Position(rows, templateRow, at + 1);
         if (at >= rows.size()) return {};
         const std::string ref = column + std::to_string(at + 1);
-        for (pugi::xml_node row : w.RootNode().child("sheetData").children("row"))
+        for (pugi::xml_node row : SheetData(w).children("row"))
             if (row.attribute("r").as_int() == static_cast<int>(at + 1)) return row.find_child_by_attribute("c", "r", ref.c_str());
         return {};
     }
-    static std::string ValueOf(const TSheetXML& w, int templateRow, const std::string& column, int occurrence = 0) {
+    std::string ValueOf(const TSheetXML& w, int templateRow, const std::string& column, int occurrence = 0) {
         return CellOf(w, templateRow, column, occurrence).child_value("v");
     }
-    std::string TextOf(const TSheetXML& w, int templateRow, const std::string& column, int occurrence = 0) const {
+    std::string TextOf(const TSheetXML& w, int templateRow, const std::string& column, int occurrence = 0) {
         pugi::xml_node cell = CellOf(w, templateRow, column, occurrence);
         if (std::string(cell.attribute("t").value()) != "s" || !cell.child("v")) return "<no text>";
         return strings.at(cell.child("v").text().as_uint());
@@ -140,8 +149,8 @@ protected:
         for (pugi::xml_node m : w.RootNode().child("mergeCells").children("mergeCell")) refs.push_back(m.attribute("ref").value());
         return refs;
     }
-    static std::size_t RowCount(const TSheetXML& w) {
-        const auto rows = w.RootNode().child("sheetData").children("row");
+    std::size_t RowCount(const TSheetXML& w) {
+        const auto rows = SheetData(w).children("row");
         return static_cast<std::size_t>(std::distance(rows.begin(), rows.end()));
     }
 
@@ -174,6 +183,7 @@ protected:
     TUiScope scope{ui};
     TCAnalysis a;
     std::vector<std::string> strings;
+    std::vector<std::unique_ptr<pugi::xml_document>> saved;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,6 @@
+#include <functional>
 #include <limits>
+#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,13 +23,26 @@ const char* const kSheet =
     R"(<row r="3"><c r="A3" s="3"><v>0</v></c></row>)"
     R"(<row r="9" ht="20"><c r="A9" s="4"><v>5</v></c><c r="B9" s="5" t="s"><v>2</v></c><c r="AB9" s="6"/></row>)"
     R"(<row r="10"><c r="A10"><f>1+1</f><v>2</v></c><c r="B10"/><c r="C10" t="inlineStr"><is><t>x</t></is></c></row>)"
+    R"(<row r="11" spans="1:2" x14ac:dyDescent="0.25"><c r="A11" t="inlineStr"><is><t>A &amp; B &lt; C &gt; "D"</t></is></c>)"
+    R"(<c r="B11" s="7" data="&quot;q&quot; &amp; &lt;"><v>1</v></c></row>)"
     R"(</sheetData><mergeCells count="1"><mergeCell ref="A1:C1"/></mergeCells></worksheet>)";
 
 class TTestSheet : public TSheetXML {
 public:
     void MakeTable() override {}
-    using TSheetXML::NSheetData;
 };
+
+// The saved text of the cell with that reference in a row, "" without one.
+std::string CellXml(const TSheetRow& row, const std::string& ref) {
+    pugi::xml_document doc;
+    const std::string text = row.Text();
+    if (!doc.load_buffer(text.data(), text.size())) return "<row does not parse>";
+    pugi::xml_node cell = doc.first_child().find_child_by_attribute("c", "r", ref.c_str());
+    if (!cell) return {};
+    std::ostringstream out;
+    cell.print(out, "", pugi::format_raw);
+    return out.str();
+}
 
 class RowWriterTest : public ::testing::Test {
 protected:
@@ -39,15 +54,22 @@ protected:
         sheet.ActivateXML();
         sheet.SetSharedStrings(&strings);
     }
-    std::vector<std::string> Rows() const {
+    // The sheet as it would be saved now.
+    pugi::xml_node SheetData() {
+        const std::string text = sheet.Text();
+        EXPECT_TRUE(saved.load_buffer(text.data(), text.size()));
+        return saved.child("worksheet").child("sheetData");
+    }
+    std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        for (pugi::xml_node row : sheet.NSheetData.children("row")) rows.push_back(row.attribute("r").value());
+        for (pugi::xml_node row : SheetData().children("row")) rows.push_back(row.attribute("r").value());
         return rows;
     }
 
     test::TTempFolder templ, work;
     std::vector<std::string> strings{"", "Plant A", "line one\nline two", "14/12/2025"};
     TTestSheet sheet;
+    pugi::xml_document saved;
 };
 
 TEST_F(RowWriterTest, ActivateStartsAnEmptySheetWithoutTemplateMerges) {
@@ -56,19 +78,11 @@ TEST_F(RowWriterTest, ActivateStartsAnEmptySheetWithoutTemplateMerges) {
 }
 
 TEST_F(RowWriterTest, CopiedRowIsRenumberedCellByCellAndKeepsStylesAndValues) {
-    pugi::xml_node row = sheet.CopyTemplateRow(9, 123);
-    EXPECT_STREQ(row.attribute("r").value(), "123");
-    EXPECT_STREQ(row.attribute("ht").value(), "20");
-    std::vector<std::string> refs, styles;
-    for (pugi::xml_node c : row.children("c")) {
-        refs.push_back(c.attribute("r").value());
-        styles.push_back(c.attribute("s").value());
-    }
-    EXPECT_EQ(refs, (std::vector<std::string>{"A123", "B123", "AB123"}));
-    EXPECT_EQ(styles, (std::vector<std::string>{"4", "5", "6"}));
-    EXPECT_STREQ(TSheetXML::FindCell(row, "B123").child_value("v"), "2");
+    TSheetRow row = sheet.CopyTemplateRow(9, 123);
+    EXPECT_EQ(row.Text(),
+              R"(<row r="123" ht="20"><c r="A123" s="4"><v>5</v></c><c r="B123" s="5" t="s"><v>2</v></c>)"
+              R"(<c r="AB123" s="6"/></row>)");
     EXPECT_TRUE(Rows().empty()) << "a copy is not in the sheet before it is appended";
-    EXPECT_FALSE(TSheetXML::FindCell(row, "B9"));
 }
 
 TEST_F(RowWriterTest, SameTemplateRowTwiceGivesConsecutiveRows) {
@@ -77,24 +91,24 @@ TEST_F(RowWriterTest, SameTemplateRowTwiceGivesConsecutiveRows) {
     sheet.AppendTemplateRow(2);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(sheet.NextRow(), 4);
-    pugi::xml_node first = sheet.NSheetData.child("row"), second = first.next_sibling("row");
+    pugi::xml_node first = SheetData().child("row"), second = first.next_sibling("row");
     EXPECT_STREQ(first.child("c").next_sibling().attribute("r").value(), "B1");
     EXPECT_STREQ(second.child("c").next_sibling().attribute("r").value(), "B2");
     EXPECT_STREQ(second.child("c").child_value("v"), "5");
 }
 
-TEST_F(RowWriterTest, SetCellValueChangesOnlyACellWithASingleValue) {
-    pugi::xml_node row = sheet.CopyTemplateRow(10, 1);
-    for (const char* ref : {"A1", "B1", "C1"}) TSheetXML::SetCellValue(TSheetXML::FindCell(row, ref), "7");
-    pugi::xml_node a = TSheetXML::FindCell(row, "A1");
-    EXPECT_STREQ(a.child_value("f"), "1+1");
-    EXPECT_STREQ(a.child_value("v"), "2");
-    EXPECT_FALSE(TSheetXML::FindCell(row, "B1").first_child());
-    EXPECT_STREQ(TSheetXML::FindCell(row, "C1").child("is").child_value("t"), "x");
+TEST_F(RowWriterTest, CopiedRowKeepsCellsThatHoldNoSingleValueAsTheyAre) {
+    TSheetRow row = sheet.CopyTemplateRow(10, 1);
+    EXPECT_EQ(CellXml(row, "A1"), R"(<c r="A1"><f>1+1</f><v>2</v></c>)");
+    EXPECT_EQ(CellXml(row, "B1"), R"(<c r="B1"/>)");
+    EXPECT_EQ(CellXml(row, "C1"), R"(<c r="C1" t="inlineStr"><is><t>x</t></is></c>)");
 
-    pugi::xml_node plain = sheet.CopyTemplateRow(9, 2);
-    TSheetXML::SetCellValue(TSheetXML::FindCell(plain, "A2"), "7");
-    EXPECT_STREQ(TSheetXML::FindCell(plain, "A2").child_value("v"), "7");
+    // Texts and attributes that need escaping come out as they went in.
+    TSheetRow escaped = sheet.CopyTemplateRow(11, 2);
+    sheet.SetNumberCell(escaped, "B", 3.0);
+    EXPECT_EQ(escaped.Text(),
+              R"(<row r="2" spans="1:2" x14ac:dyDescent="0.25"><c r="A2" t="inlineStr"><is><t>A &amp; B &lt; C &gt; "D"</t></is></c>)"
+              R"(<c r="B2" s="7" data="&quot;q&quot; &amp; &lt;"><v>3</v></c></row>)");
 }
 
 TEST_F(RowWriterTest, FitRowHeightCountsLines) {
@@ -110,9 +124,9 @@ TEST_F(RowWriterTest, FitRowHeightCountsLines) {
         {"\r\nshort", "32.5"},  // a leading CR is not counted
     };
     for (const TCase& c : cases) {
-        pugi::xml_node row = sheet.CopyTemplateRow(3, 1);
+        TSheetRow row = sheet.CopyTemplateRow(3, 1);
         TSheetXML::FitRowHeight(c.Text, 80, row);
-        EXPECT_STREQ(row.attribute("ht").value(), c.Height) << c.Text.size() << " characters";
+        EXPECT_EQ(row.Attribute("ht"), c.Height) << c.Text.size() << " characters";
     }
 }
 
@@ -121,7 +135,7 @@ TEST_F(RowWriterTest, TitleBlockWritesThreeRowsAndThreeMerges) {
     sheet.WriteMergeCount();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(sheet.NextRow(), 4);
-    pugi::xml_node r1 = sheet.NSheetData.child("row"), r3 = r1.next_sibling().next_sibling();
+    pugi::xml_node r1 = SheetData().child("row"), r3 = r1.next_sibling().next_sibling();
     EXPECT_STREQ(r1.child("c").child_value("v"), "1");
     EXPECT_STREQ(r3.child("c").attribute("t").value(), "s");
     EXPECT_STREQ(r3.child("c").child_value("v"), "3");
@@ -145,38 +159,32 @@ TEST_F(RowWriterTest, TitleBlockWritesThreeRowsAndThreeMerges) {
     EXPECT_EQ(elements, 1);
 }
 
-TEST_F(RowWriterTest, TextsAreLookedUpWithoutCarriageReturns) {
-    pugi::xml_node row = sheet.CopyTemplateRow(9, 1);
-    sheet.SetTextCell(row, "B", "line one\r\nline two");
-    EXPECT_STREQ(TSheetXML::FindCell(row, "B1").child_value("v"), "2");
-    sheet.SetTextCell(row, "A", "");  // the table's empty first entry
-    EXPECT_STREQ(TSheetXML::FindCell(row, "A1").attribute("t").value(), "s");
-    EXPECT_STREQ(TSheetXML::FindCell(row, "A1").child_value("v"), "0");
-}
-
-TEST_F(RowWriterTest, TextMissingFromTheTableLeavesTheCellEmpty) {
-    pugi::xml_node row = sheet.CopyTemplateRow(9, 1);
-    sheet.SetTextCell(row, "B", "not in the table");
-    pugi::xml_node cell = TSheetXML::FindCell(row, "B1");
-    EXPECT_FALSE(cell.attribute("t"));
-    EXPECT_FALSE(cell.child("v"));
-    EXPECT_STREQ(cell.attribute("s").value(), "5");
-}
-
-TEST_F(RowWriterTest, NumbersAndIntegersAreWrittenAsNumberText) {
-    pugi::xml_node row = sheet.CopyTemplateRow(9, 1);
-    sheet.SetNumberCell(row, "A", 0.1f + 0.2f);
-    EXPECT_STREQ(TSheetXML::FindCell(row, "A1").child_value("v"), "0.300000011920929");
-    sheet.SetIntegerCell(row, "B", 79);
-    EXPECT_FALSE(TSheetXML::FindCell(row, "B1").attribute("t")) << "a number is no shared string";
-    EXPECT_STREQ(TSheetXML::FindCell(row, "B1").child_value("v"), "79");
-}
-
-TEST_F(RowWriterTest, NonFiniteNumberBecomesAnErrorValue) {
-    pugi::xml_node row = sheet.CopyTemplateRow(9, 1);
-    sheet.SetNumberCell(row, "A", std::numeric_limits<double>::quiet_NaN());
-    EXPECT_STREQ(TSheetXML::FindCell(row, "A1").attribute("t").value(), "e");
-    EXPECT_STREQ(TSheetXML::FindCell(row, "A1").child_value("v"), "#NUM!");
+TEST_F(RowWriterTest, ValuesReplaceTheTemplateCellsValueAndType) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TSheetRow&)> Fill;
+        const char* Ref;
+        const char* Saved;
+    } cases[] = {
+        {"a text without CRs", [&](TSheetRow& r) { sheet.SetTextCell(r, "B", "line one\r\nline two"); }, "B1",
+         R"(<c r="B1" s="5" t="s"><v>2</v></c>)"},
+        {"the table's empty first entry", [&](TSheetRow& r) { sheet.SetTextCell(r, "A", ""); }, "A1",
+         R"(<c r="A1" s="4" t="s"><v>0</v></c>)"},
+        {"a text missing from the table", [&](TSheetRow& r) { sheet.SetTextCell(r, "B", "not in the table"); },
+         "B1", R"(<c r="B1" s="5"/>)"},
+        {"a float", [&](TSheetRow& r) { sheet.SetNumberCell(r, "A", 0.1f + 0.2f); }, "A1",
+         R"(<c r="A1" s="4"><v>0.300000011920929</v></c>)"},
+        {"an integer over a text", [&](TSheetRow& r) { sheet.SetIntegerCell(r, "B", 79); }, "B1",
+         R"(<c r="B1" s="5"><v>79</v></c>)"},
+        {"not a number", [&](TSheetRow& r) { sheet.SetNumberCell(r, "A", std::numeric_limits<double>::quiet_NaN()); },
+         "A1", R"(<c r="A1" s="4" t="e"><v>#NUM!</v></c>)"},
+        {"a cleared cell", [&](TSheetRow& r) { sheet.ClearCellValue(r, "B"); }, "B1", R"(<c r="B1" s="5"/>)"},
+    };
+    for (const TCase& c : cases) {
+        TSheetRow row = sheet.CopyTemplateRow(9, 1);
+        c.Fill(row);
+        EXPECT_EQ(CellXml(row, c.Ref), c.Saved) << c.Name;
+    }
 }
 
 TEST_F(RowWriterTest, DefectiveTemplateRowsAndCellsAreNamed) {
@@ -185,9 +193,11 @@ TEST_F(RowWriterTest, DefectiveTemplateRowsAndCellsAreNamed) {
         const char* Message;
     } cases[] = {
         {[&] { sheet.AppendTemplateRow(4); }, "part /xl/worksheets/sheet1.xml has no row 4."},
-        {[&] { sheet.SetNumberCell(sheet.CopyTemplateRow(9, 7), "C", 1.0); }, "has no cell C9 in row 9."},
-        {[&] { sheet.SetNumberCell(sheet.CopyTemplateRow(9, 7), "AB", 1.0); }, "cell AB9 does not hold a single value"},
-        {[&] { sheet.SetTextCell(sheet.CopyTemplateRow(10, 7), "A", "Plant A"); }, "cell A10 does not hold a single value"},
+        {[&] { auto r = sheet.CopyTemplateRow(9, 7); sheet.SetNumberCell(r, "C", 1.0); }, "has no cell C9 in row 9."},
+        {[&] { auto r = sheet.CopyTemplateRow(9, 7); sheet.SetNumberCell(r, "AB", 1.0); }, "cell AB9 does not hold a single value"},
+        {[&] { auto r = sheet.CopyTemplateRow(10, 7); sheet.SetTextCell(r, "A", "Plant A"); }, "cell A10 does not hold a single value"},
+        {[&] { auto r = sheet.CopyTemplateRow(9, 7); sheet.ClearCellValue(r, "B"); sheet.SetTextCell(r, "B", "Plant A"); },
+         "cell B9 does not hold a single value"},
     };
     for (const TCase& c : cases) {
         try {
