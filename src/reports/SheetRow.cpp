@@ -2,110 +2,249 @@
 
 #include <algorithm>
 #include <cctype>
-
-#include <pugixml.hpp>
-
-#include "reports/SheetXML.h"
-#include "reports/TemplateParts.h"
-#include "reports/XMLFile.h"
+#include <cstring>
 
 namespace velta {
 
 namespace {
 
-// The same escapes as the document model's own saver, so that a row written
-// here reads exactly like one saved through a document.
-void AppendControl(std::string& out, unsigned char c) {
-    out += "&#";
-    out += static_cast<char>('0' + c / 10);
-    out += static_cast<char>('0' + c % 10);
-    out += ';';
+// --- reading a saved row ----------------------------------------------------
+// The rows are the template's own elements as the document model saved them:
+// every '<' of a text or value is escaped, attribute values stand in double
+// quotes, and so a row's structure shows in its tags alone. Anything else is
+// not a row this reader takes; the row is then refused as unreadable.
+
+bool StartsWith(std::string_view text, std::size_t at, const char* prefix) {
+    return text.compare(at, std::strlen(prefix), prefix) == 0;
 }
 
-void AppendEscapedAttribute(std::string& out, const std::string& text) {
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '"') out += "&quot;";
-        else if (c < 32) AppendControl(out, c);
-        else out += ch;
+bool SkipPast(std::string_view text, std::size_t& at, const char* end) {
+    const std::size_t found = text.find(end, at);
+    if (found == std::string_view::npos) return false;
+    at = found + std::strlen(end);
+    return true;
+}
+
+struct TTag {
+    TTextSpan Name;
+    TTextSpan Reference;
+    bool HasReference = false;
+    bool SelfClosing = false;
+};
+
+TTextSpan Span(std::size_t begin, std::size_t end) {
+    return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+}
+
+// A start tag at text[at] == '<', read up to and past its end.
+bool ReadStartTag(std::string_view text, std::size_t& at, TTag& tag) {
+    std::size_t p = at + 1;
+    const std::size_t nameBegin = p;
+    while (p < text.size() && !std::strchr(" />", text[p])) ++p;
+    if (p == nameBegin || p >= text.size()) return false;
+    tag.Name = Span(nameBegin, p);
+    for (;;) {
+        while (p < text.size() && text[p] == ' ') ++p;
+        if (p >= text.size()) return false;
+        if (text[p] == '>') {
+            at = p + 1;
+            return true;
+        }
+        if (StartsWith(text, p, "/>")) {
+            tag.SelfClosing = true;
+            at = p + 2;
+            return true;
+        }
+        const std::size_t attributeName = p;
+        while (p < text.size() && text[p] != '=' && text[p] != ' ' && text[p] != '>') ++p;
+        if (p + 1 >= text.size() || text[p] != '=' || text[p + 1] != '"') return false;
+        const std::string_view name = text.substr(attributeName, p - attributeName);
+        const std::size_t valueBegin = p + 2;
+        const std::size_t valueEnd = text.find('"', valueBegin);
+        if (valueEnd == std::string_view::npos) return false;
+        if (name == "r") {
+            tag.Reference = Span(valueBegin, valueEnd);
+            tag.HasReference = true;
+        }
+        p = valueEnd + 1;
     }
 }
 
+bool IsElementStart(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && text[at] == '<' && !std::strchr("!?/", text[at + 1]);
+}
+
+bool SkipNode(std::string_view text, std::size_t& at);
+
+// The children of an element whose start tag ends at 'at', and its end tag.
+bool SkipContent(std::string_view text, std::size_t& at) {
+    while (at < text.size() && !StartsWith(text, at, "</"))
+        if (!SkipNode(text, at)) return false;
+    return SkipPast(text, at, ">");
+}
+
+bool SkipNode(std::string_view text, std::size_t& at) {
+    if (text[at] != '<') {
+        const std::size_t next = text.find('<', at);
+        at = next == std::string_view::npos ? text.size() : next;
+        return true;
+    }
+    if (StartsWith(text, at, "<!--")) return SkipPast(text, at, "-->");
+    if (StartsWith(text, at, "<![CDATA[")) return SkipPast(text, at, "]]>");
+    if (StartsWith(text, at, "<?")) return SkipPast(text, at, "?>");
+    if (!IsElementStart(text, at)) return false;
+    TTag tag;
+    if (!ReadStartTag(text, at, tag)) return false;
+    return tag.SelfClosing || SkipContent(text, at);
+}
+
+bool HasLocalName(std::string_view text, TTextSpan name, std::string_view local) {
+    std::string_view full = text.substr(name.Begin, name.End - name.Begin);
+    const std::size_t colon = full.rfind(':');
+    if (colon != std::string_view::npos) full.remove_prefix(colon + 1);
+    return full == local;
+}
+
+// A cell's content: whether it is one value element, and that element.
+bool ReadCellContent(std::string_view text, std::size_t& at, TPreparedCell& cell) {
+    int nodes = 0;
+    bool firstIsValue = false;
+    while (at < text.size() && !StartsWith(text, at, "</")) {
+        const std::size_t begin = at;
+        if (nodes == 0 && IsElementStart(text, at)) {
+            TTag tag;
+            std::size_t p = at;
+            if (!ReadStartTag(text, p, tag)) return false;
+            firstIsValue = HasLocalName(text, tag.Name, "v");
+            if (firstIsValue) {
+                cell.ValueName = tag.Name;
+                cell.Value = Span(p, p);
+                if (!tag.SelfClosing) {
+                    const std::size_t close = text.find("</", p);
+                    if (close == std::string_view::npos) return false;
+                    cell.Value = Span(p, close);
+                }
+            }
+        }
+        at = begin;
+        if (!SkipNode(text, at)) return false;
+        ++nodes;
+    }
+    cell.SingleValue = nodes == 1 && firstIsValue;
+    return SkipPast(text, at, ">");
+}
+
+bool ReadChild(std::string_view text, std::size_t& at, TPreparedCell& child) {
+    const std::size_t begin = at;
+    if (IsElementStart(text, at)) {
+        TTag tag;
+        std::size_t p = at;
+        if (!ReadStartTag(text, p, tag)) return false;
+        if (HasLocalName(text, tag.Name, "c")) {
+            child.IsCell = true;
+            child.Name = tag.Name;
+            child.Tag = Span(begin, p);
+            child.SelfClosing = tag.SelfClosing;
+            child.HasReference = tag.HasReference;
+            child.Reference = tag.Reference;
+            at = p;
+            if (!tag.SelfClosing && !ReadCellContent(text, at, child)) return false;
+            child.Whole = Span(begin, at);
+            return true;
+        }
+    }
+    if (!SkipNode(text, at)) return false;
+    child.Whole = Span(begin, at);
+    return true;
+}
+
+TPreparedRow Prepare(const std::string& saved) {
+    TPreparedRow row;
+    const std::string_view text = saved;
+    row.Text = &saved;
+    std::size_t at = 0;
+    TTag tag;
+    if (!IsElementStart(text, at) || !ReadStartTag(text, at, tag)) return row;
+    row.Name = tag.Name;
+    row.Tag = Span(0, at);
+    row.HasReference = tag.HasReference;
+    row.Reference = tag.Reference;
+    row.SelfClosing = tag.SelfClosing;
+    if (!tag.SelfClosing) {
+        while (at < text.size() && !StartsWith(text, at, "</")) {
+            TPreparedCell child;
+            if (!ReadChild(text, at, child)) return row;
+            row.Children.push_back(child);
+        }
+        if (!SkipPast(text, at, ">")) return row;
+    }
+    row.Readable = at == text.size();
+    return row;
+}
+
+// Each attribute of a start tag, its value as saved, until f says stop.
+template <class F>
+void ForEachAttribute(std::string_view tag, F f) {
+    std::size_t p = tag.find_first_of(" />");
+    while (p < tag.size()) {
+        while (p < tag.size() && tag[p] == ' ') ++p;
+        const std::size_t equals = tag.find("=\"", p);
+        if (equals == std::string_view::npos) return;
+        const std::size_t end = tag.find('"', equals + 2);
+        if (end == std::string_view::npos) return;
+        if (!f(tag.substr(p, equals - p), tag.substr(equals + 2, end - equals - 2))) return;
+        p = end + 1;
+    }
+}
+
+std::vector<TRowAttribute> AttributesOf(std::string_view tag) {
+    std::vector<TRowAttribute> list;
+    ForEachAttribute(tag, [&](std::string_view name, std::string_view value) {
+        list.push_back({std::string(name), std::string(value)});
+        return true;
+    });
+    return list;
+}
+
+std::string AttributeIn(std::string_view tag, std::string_view wanted) {
+    std::string found;
+    ForEachAttribute(tag, [&](std::string_view name, std::string_view value) {
+        if (name != wanted) return true;
+        found = value;
+        return false;
+    });
+    return found;
+}
+
+// --- writing ------------------------------------------------------------------
+// The same escapes as the document model's saver, for the values the sheets
+// put in.
 void AppendEscapedText(std::string& out, const std::string& text) {
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (c == '&') out += "&amp;";
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
-        else if (c < 32 && c != '\t' && c != '\n' && c != '\r') AppendControl(out, c);
-        else out += ch;
+        else if (c < 32 && c != '\t' && c != '\n' && c != '\r') {
+            out += "&#";
+            out += static_cast<char>('0' + c / 10);
+            out += static_cast<char>('0' + c % 10);
+            out += ';';
+        } else out += ch;
     }
 }
 
-void AppendAttributes(std::string& out, const std::vector<TRowAttribute>& attributes, const std::string* reference) {
+// Attribute values are kept as saved; the ones the sheets set (types,
+// styles, row heights) need no escape.
+void AppendAttributes(std::string& out, const std::vector<TRowAttribute>& attributes, std::string_view reference) {
     for (const TRowAttribute& a : attributes) {
         out += ' ';
         out += a.Name;
         out += "=\"";
-        AppendEscapedAttribute(out, reference && a.Name == "r" ? *reference : a.Value);
+        if (a.Name == "r") out += reference;
+        else out += a.Value;
         out += '"';
     }
-}
-
-class TAppendWriter : public pugi::xml_writer {
-public:
-    explicit TAppendWriter(std::string& out) : FOut(out) {}
-    void write(const void* data, std::size_t size) override { FOut.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& FOut;
-};
-
-std::string Saved(pugi::xml_node node) {
-    std::string text;
-    TAppendWriter writer(text);
-    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return text;
-}
-
-std::vector<TRowAttribute> AttributesOf(pugi::xml_node node) {
-    std::vector<TRowAttribute> list;
-    for (pugi::xml_attribute a : node.attributes()) list.push_back({a.name(), a.value()});
-    return list;
-}
-
-TPreparedCell PrepareChild(pugi::xml_node child) {
-    TPreparedCell prepared;
-    if (child.type() != pugi::node_element || !HasLocalName(child, "c")) {
-        prepared.Inner = Saved(child);
-        return prepared;
-    }
-    prepared.IsCell = true;
-    prepared.Name = child.name();
-    prepared.Attributes = AttributesOf(child);
-    prepared.Column = TSheetXML::ColumnLetters(child.attribute("r").value());
-    for (pugi::xml_node inner : child.children()) prepared.Inner += Saved(inner);
-    const pugi::xml_node only = child.first_child();
-    prepared.SingleValue =
-        only && !only.next_sibling() && only.type() == pugi::node_element && HasLocalName(only, "v");
-    if (prepared.SingleValue) prepared.ValueName = only.name();
-    prepared.Value = child.child("v").text().get();
-    return prepared;
-}
-
-TPreparedRow Prepare(const std::string& text) {
-    TPreparedRow row;
-    pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size(), kTemplateParseOptions)) return row;
-    const pugi::xml_node element = document.first_child();
-    if (!element || element.type() != pugi::node_element) return row;
-    row.Readable = true;
-    row.Name = element.name();
-    row.Attributes = AttributesOf(element);
-    for (pugi::xml_node child : element.children()) row.Children.push_back(PrepareChild(child));
-    return row;
 }
 
 const TRowAttribute* Find(const std::vector<TRowAttribute>& list, const std::string& name) {
@@ -141,10 +280,21 @@ const TPreparedRow* TRowCache::Row(int number, const std::unordered_map<int, std
     return FRows.emplace(number, std::move(row)).first->second.get();
 }
 
+std::string_view TSheetRow::Of(TTextSpan span) const {
+    return std::string_view(*FSource->Text).substr(span.Begin, span.End - span.Begin);
+}
+
+std::string TSheetRow::ColumnOf(const TPreparedCell& cell) const {
+    std::string letters;
+    for (char c : Of(cell.Reference))
+        if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
+    return letters;
+}
+
 int TSheetRow::CellIndex(const std::string& column) const {
     const auto& children = FSource->Children;
     for (std::size_t i = 0; i < children.size(); ++i)
-        if (children[i].IsCell && children[i].Column == column && Find(children[i].Attributes, "r"))
+        if (children[i].IsCell && children[i].HasReference && ColumnOf(children[i]) == column)
             return static_cast<int>(i);
     return -1;
 }
@@ -160,14 +310,9 @@ TSheetRow::TCellChange& TSheetRow::Change(int cell) {
         if (change.Cell == cell) return change;
     TCellChange change;
     change.Cell = cell;
-    change.Attributes = FSource->Children[cell].Attributes;
+    change.Attributes = AttributesOf(Of(FSource->Children[cell].Tag));
     FChanges.push_back(std::move(change));
     return FChanges.back();
-}
-
-const std::vector<TRowAttribute>& TSheetRow::CellAttributes(int cell) const {
-    const TCellChange* change = ChangeOf(cell);
-    return change ? change->Attributes : FSource->Children[cell].Attributes;
 }
 
 bool TSheetRow::HoldsSingleValue(int cell) const {
@@ -176,8 +321,11 @@ bool TSheetRow::HoldsSingleValue(int cell) const {
 }
 
 std::string TSheetRow::CellAttribute(int cell, const std::string& name) const {
-    const TRowAttribute* a = Find(CellAttributes(cell), name);
-    return a ? a->Value : std::string();
+    if (const TCellChange* change = ChangeOf(cell)) {
+        const TRowAttribute* a = Find(change->Attributes, name);
+        return a ? a->Value : std::string();
+    }
+    return AttributeIn(Of(FSource->Children[cell].Tag), name);
 }
 
 void TSheetRow::SetCellAttribute(int cell, const std::string& name, const std::string& value) {
@@ -185,7 +333,6 @@ void TSheetRow::SetCellAttribute(int cell, const std::string& name, const std::s
 }
 
 void TSheetRow::RemoveCellAttribute(int cell, const std::string& name) {
-    if (!Find(CellAttributes(cell), name)) return;
     auto& list = Change(cell).Attributes;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const TRowAttribute& a) { return a.Name == name; }),
                list.end());
@@ -200,12 +347,15 @@ void TSheetRow::SetCellValue(int cell, const std::string& value) {
 void TSheetRow::RemoveCellContent(int cell) { Change(cell).Content = TCellChange::TContent::None; }
 
 std::string TSheetRow::Attribute(const std::string& name) const {
-    const TRowAttribute* a = Find(FAttributes ? *FAttributes : FSource->Attributes, name);
-    return a ? a->Value : std::string();
+    if (FAttributes) {
+        const TRowAttribute* a = Find(*FAttributes, name);
+        return a ? a->Value : std::string();
+    }
+    return AttributeIn(Of(FSource->Tag), name);
 }
 
 void TSheetRow::SetAttribute(const std::string& name, const std::string& value) {
-    if (!FAttributes) FAttributes = FSource->Attributes;
+    if (!FAttributes) FAttributes = AttributesOf(Of(FSource->Tag));
     Set(*FAttributes, name, value);
 }
 
@@ -217,7 +367,7 @@ bool TSheetRow::HoldsCell() const {
 int TSheetRow::LastColumn() const {
     int last = 0;
     for (const TPreparedCell& c : FSource->Children)
-        if (c.IsCell) last = std::max(last, ColumnNumber(c.Column));
+        if (c.IsCell) last = std::max(last, ColumnNumber(ColumnOf(c)));
     return last;
 }
 
@@ -233,7 +383,8 @@ std::string TSheetRow::FirstCellValue() const {
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (!children[i].IsCell) continue;
         const TCellChange* change = ChangeOf(static_cast<int>(i));
-        if (!change || change->Content == TCellChange::TContent::Template) return children[i].Value;
+        if (!change || change->Content == TCellChange::TContent::Template)
+            return children[i].SingleValue ? std::string(Of(children[i].Value)) : std::string();
         return change->Content == TCellChange::TContent::Value ? change->Value : std::string();
     }
     return {};
@@ -242,49 +393,64 @@ std::string TSheetRow::FirstCellValue() const {
 void TSheetRow::AppendCell(std::string& out, int cell) const {
     const TPreparedCell& prepared = FSource->Children[cell];
     if (!prepared.IsCell) {
-        out += prepared.Inner;
+        out += Of(prepared.Whole);
         return;
     }
+    const std::string reference = ColumnOf(prepared) + std::to_string(FNumber);
     const TCellChange* change = ChangeOf(cell);
-    const std::string reference = Reference(prepared.Column);
+    if (!change) {
+        if (!prepared.HasReference) {
+            out += Of(prepared.Whole);
+            return;
+        }
+        out += Of({prepared.Whole.Begin, prepared.Reference.Begin});
+        out += reference;
+        out += Of({prepared.Reference.End, prepared.Whole.End});
+        return;
+    }
     out += '<';
-    out += prepared.Name;
-    AppendAttributes(out, change ? change->Attributes : prepared.Attributes, &reference);
-    const auto content = change ? change->Content : TCellChange::TContent::Template;
-    if (content == TCellChange::TContent::None || (content == TCellChange::TContent::Template && prepared.Inner.empty())) {
+    out += Of(prepared.Name);
+    AppendAttributes(out, change->Attributes, reference);
+    const bool empty = change->Content == TCellChange::TContent::None ||
+                       (change->Content == TCellChange::TContent::Template && prepared.SelfClosing);
+    if (empty) {
         out += "/>";
         return;
     }
-    out += '>';
-    if (content == TCellChange::TContent::Template) {
-        out += prepared.Inner;
-    } else {
-        out += '<';
-        out += prepared.ValueName;
+    if (change->Content == TCellChange::TContent::Template) {
         out += '>';
-        AppendEscapedText(out, change->Value);
-        out += "</";
-        out += prepared.ValueName;
-        out += '>';
+        out += Of({prepared.Tag.End, prepared.Whole.End});  // the content and the end tag
+        return;
     }
+    out += "><";
+    out += Of(prepared.ValueName);
+    out += '>';
+    AppendEscapedText(out, change->Value);
     out += "</";
-    out += prepared.Name;
+    out += Of(prepared.ValueName);
+    out += "></";
+    out += Of(prepared.Name);
     out += '>';
 }
 
 void TSheetRow::AppendText(std::string& out) const {
     const std::string number = std::to_string(FNumber);
-    out += '<';
-    out += FSource->Name;
-    AppendAttributes(out, FAttributes ? *FAttributes : FSource->Attributes, &number);
-    if (FSource->Children.empty()) {
-        out += "/>";
-        return;
+    if (FAttributes) {
+        out += '<';
+        out += Of(FSource->Name);
+        AppendAttributes(out, *FAttributes, number);
+        out += FSource->SelfClosing ? "/>" : ">";
+    } else if (FSource->HasReference) {
+        out += Of({FSource->Tag.Begin, FSource->Reference.Begin});
+        out += number;
+        out += Of({FSource->Reference.End, FSource->Tag.End});
+    } else {
+        out += Of(FSource->Tag);
     }
-    out += '>';
+    if (FSource->SelfClosing) return;
     for (std::size_t i = 0; i < FSource->Children.size(); ++i) AppendCell(out, static_cast<int>(i));
     out += "</";
-    out += FSource->Name;
+    out += Of(FSource->Name);
     out += '>';
 }
 

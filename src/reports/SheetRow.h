@@ -4,10 +4,12 @@
 // cell's attributes and content); a copy then only records what the sheet
 // changes in it, and is written out as text in the sheet's own order. A
 // parsed document per copy cost most of a workbook's time.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,25 +17,40 @@ namespace velta {
 
 struct TRowAttribute {
     std::string Name;
-    std::string Value;  // as read, not escaped
+    std::string Value;  // as saved, escaped
+};
+
+// A stretch of a template row's saved text.
+struct TTextSpan {
+    std::uint32_t Begin = 0;
+    std::uint32_t End = 0;
+    bool Empty() const { return Begin == End; }
 };
 
 // A child of a template row: a cell, or anything else kept as saved.
 struct TPreparedCell {
     bool IsCell = false;
-    std::string Name;                        // "c", or with the row's prefix
-    std::string Column;                      // from its reference: "AB"
-    std::vector<TRowAttribute> Attributes;   // the reference among them
-    bool SingleValue = false;                // its one child is a value element
-    std::string ValueName;                   // that element's name
-    std::string Value;                       // and its text, not escaped
-    std::string Inner;                       // otherwise its children as saved
+    bool SelfClosing = false;
+    bool HasReference = false;
+    bool SingleValue = false;  // its one child is a value element
+    TTextSpan Whole;           // the child's text
+    TTextSpan Name;
+    TTextSpan Tag;             // a cell's start tag
+    TTextSpan Reference;       // the value of its reference ("B9")
+    TTextSpan ValueName;       // the value element's name
+    TTextSpan Value;           // and its text, as saved
 };
 
+// A template row read for copying: spans of its saved text, which the
+// template keeps as long as this.
 struct TPreparedRow {
     bool Readable = false;
-    std::string Name;
-    std::vector<TRowAttribute> Attributes;
+    const std::string* Text = nullptr;
+    bool SelfClosing = false;
+    bool HasReference = false;
+    TTextSpan Name;
+    TTextSpan Tag;
+    TTextSpan Reference;
     std::vector<TPreparedCell> Children;
 };
 
@@ -100,6 +117,8 @@ private:
     TCellChange& Change(int cell);
     const std::vector<TRowAttribute>& CellAttributes(int cell) const;
     void AppendCell(std::string& out, int cell) const;
+    std::string_view Of(TTextSpan span) const;
+    std::string ColumnOf(const TPreparedCell& cell) const;
 
     const TPreparedRow* FSource = nullptr;
     int FTemplateRow = 0;

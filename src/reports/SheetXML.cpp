@@ -61,11 +61,14 @@ void TSheetXML::ActivateXML() {
 }
 
 std::string TSheetXML::Serialized() const {
-    std::string content = TXMLFile::Serialized();
+    const std::string content = TXMLFile::Serialized();
     const std::string mark = std::string("<?") + kRowsMark + "?>";
     const std::size_t at = content.find(mark);
-    if (at != std::string::npos) content.replace(at, mark.size(), FRowsText);
-    return content;
+    if (at == std::string::npos) return content;
+    std::string whole;
+    whole.reserve(content.size() - mark.size() + FRowsText.size());
+    whole.append(content, 0, at).append(FRowsText).append(content, at + mark.size());
+    return whole;
 }
 
 std::string TSheetXML::Text() const { return Serialized(); }
