@@ -86,6 +86,7 @@ void TCAnalysis::RunAnalysis() {
     CheckRunInputs();
     RunReferenceTables = ReadReferenceTables();
     HasRunReferenceTables = true;
+    RunBaselineStateName = StateNameFromCode(FBaseline->StateCode);
     ReadStateRevenueMix();
     if (ScenarioType() == stContaminatedWater) return;
     // The AEGL fields of an earlier gas run stay when the scenario changes.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,9 @@ public:
     // told the same way by every output of them. Empty before a run.
     std::vector<TReferenceTable> RunReferenceTables;
     bool HasRunReferenceTables = false;
+    // The baseline state's name as the last run read it, which the outputs
+    // of that run show; none before a run.
+    std::optional<std::string> RunBaselineStateName;
     std::array<TServiceLossDWRecord, kServiceLossDWRows> ServiceLossDWArray{};
     std::array<TServiceLossReportRecord, kServiceLossReportRows> ServiceLossReport{};
     std::array<TServiceLossRecord, kServiceLossRows> ServiceLossArray{};

@@ -39,7 +39,8 @@ std::vector<std::string> ReportSharedStrings(const TCAnalysis& a) {
     const TBaseline& b = a.Baseline();
     const THazardousGas& g = a.HazardousGas();
     const TContaminantScenario& c = a.Contaminant();
-    std::vector<std::string> texts{b.BaselineName, b.Description, a.RunDate(), StateNameFromCode(b.StateCode)};
+    std::vector<std::string> texts{b.BaselineName, b.Description, a.RunDate(),
+                                   a.RunBaselineStateName ? *a.RunBaselineStateName : StateNameFromCode(b.StateCode)};
     texts.insert(texts.end(), b.BaselineCounties().begin(), b.BaselineCounties().end());
     texts.push_back(a.POTWData->FACILITY_NAME);
     texts.push_back(a.NPDES_ID);

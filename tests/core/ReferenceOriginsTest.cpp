@@ -12,6 +12,7 @@
 #include "foundation/DataModule.h"
 #include "foundation/DbObject.h"
 #include "foundation/RecordingInterface.h"
+#include "reports/AnalysisReport.h"
 
 using namespace velta;
 
@@ -107,8 +108,13 @@ TEST(ReferenceOriginsOfARun, AreThoseTheRunRead) {
     const std::string atRun = IllustrativeDataStatement(ReferenceDataOf(run));
     ASSERT_NE(atRun.find("Illustrative reference data"), std::string::npos) << atRun;
 
+    const std::string stateAtRun = ReportSharedStrings(run).at(3);
+    ASSERT_FALSE(stateAtRun.empty());
+
     TDbObject().ExecuteNonQuery("UPDATE ReferenceTables SET Kind = 'public data'");
+    TDbObject().ExecuteNonQuery("UPDATE States SET StateName = 'Renamed State'");
     EXPECT_EQ(IllustrativeDataStatement(ReferenceDataOf(run)), atRun);
+    EXPECT_EQ(ReportSharedStrings(run).at(3), stateAtRun) << "the workbook names the state as the run read it";
     TCAnalysis notRun;
     test::MakeDrinkingWaterAssetLoss(notRun);
     EXPECT_EQ(IllustrativeDataStatement(ReferenceDataOf(notRun)),
@@ -116,6 +122,7 @@ TEST(ReferenceOriginsOfARun, AreThoseTheRunRead) {
     run.RunAnalysis();
     EXPECT_EQ(IllustrativeDataStatement(ReferenceDataOf(run)),
               "None of the reference tables behind these results is marked illustrative.");
+    EXPECT_EQ(ReportSharedStrings(run).at(3), "Renamed State");
 }
 
 }  // namespace
