@@ -4,7 +4,9 @@
 // A part is read again only when its file changes, so a template edited or
 // replaced while the program runs is still the one a workbook is made from.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -28,6 +30,27 @@ public:
     bool HasSheetData = false;
     std::string WithoutRows;
     std::unordered_map<int, std::string> Rows;
+
+    // The bytes a package holds of the part unedited.
+    const std::string& Content() const { return IsXml ? Unchanged : Bytes; }
+
+    // A form that a writer derives from the part (the string table's pieces,
+    // the part deflated), made by the first workbook that asks and shared by
+    // every later one. It lives as long as the part, so a changed file, read
+    // into a new part, brings new forms. make runs at most once per key, and
+    // a thread asking meanwhile waits for it; a make that throws leaves no
+    // form behind.
+    template <class T, class Make>
+    std::shared_ptr<const T> Derived(const std::string& key, Make&& make) const {
+        std::lock_guard<std::mutex> lock(FDerivedGuard);
+        std::shared_ptr<const void>& form = FDerived[key];
+        if (!form) form = std::make_shared<const T>(make());
+        return std::static_pointer_cast<const T>(form);
+    }
+
+private:
+    mutable std::mutex FDerivedGuard;
+    mutable std::map<std::string, std::shared_ptr<const void>> FDerived;
 };
 
 // A workbook's view of the template. While one lives on a thread, that

@@ -28,6 +28,8 @@ private:
 
 }  // namespace
 
+std::string_view TPackagePart::Bytes() const { return Template ? std::string_view(Template->Content()) : Text; }
+
 std::string TXMLFile::PackageName(const std::string& part) {
     std::string name = part;
     for (char& c : name)
@@ -128,7 +130,7 @@ void TXMLFile::WriteFile(const std::string& AFilename) {
     if (FPackage && !ReportTemplate.empty()) {
         // An unedited part goes in as the template's document saves it,
         // without a parse of its own.
-        FPackage->Put(PackageName(Filename), LoadSharedTemplatePart()->Unchanged);
+        FPackage->PutTemplatePart(PackageName(Filename), LoadSharedTemplatePart());
         return;
     }
     LoadTemplatePart();
@@ -139,7 +141,7 @@ void TXMLFile::myCopyFile(const std::string& AFilename) {
     if (NewRootDirectory.empty() || AFilename.empty()) return;
     const std::string part = WithLeadingSeparator(AFilename);
     if (FPackage) {
-        if (auto bytes = TemplatePart(ReportTemplate, part, false)) FPackage->Put(PackageName(part), bytes->Bytes);
+        if (auto bytes = TemplatePart(ReportTemplate, part, false)) FPackage->PutTemplatePart(PackageName(part), bytes);
         return;
     }
     const fs::path target = PartPath(NewRootDirectory, part);

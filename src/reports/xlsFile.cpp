@@ -63,8 +63,8 @@ bool ReadWholeFile(const fs::path& file, std::string& bytes) {
 }
 
 // The content types first, as readers expect them; the rest by name.
-std::vector<const std::pair<const std::string, std::string>*> InPackageOrder(const TPackageParts& parts) {
-    std::vector<const std::pair<const std::string, std::string>*> entries;
+std::vector<const std::pair<const std::string, TPackagePart>*> InPackageOrder(const TPackageParts& parts) {
+    std::vector<const std::pair<const std::string, TPackagePart>*> entries;
     for (const auto& part : parts.Parts()) entries.push_back(&part);
     std::stable_partition(entries.begin(), entries.end(),
                           [](const auto* part) { return part->first == "[Content_Types].xml"; });
@@ -75,8 +75,8 @@ std::vector<const std::pair<const std::string, std::string>*> InPackageOrder(con
 // each entry set up a deflate stream of its own; the picture is compressed
 // already.
 constexpr std::size_t kSmallestCompressedPart = 4096;
-bool WorthCompressing(const std::pair<const std::string, std::string>& part) {
-    return part.second.size() >= kSmallestCompressedPart && fs::path(part.first).extension() != ".jpeg";
+bool WorthCompressing(const std::pair<const std::string, TPackagePart>& part) {
+    return part.second.Bytes().size() >= kSmallestCompressedPart && fs::path(part.first).extension() != ".jpeg";
 }
 
 }  // namespace
@@ -84,10 +84,20 @@ bool WorthCompressing(const std::pair<const std::string, std::string>& part) {
 std::string ZipPackageBytes(const TPackageParts& parts, int level) {
     // At most the parts as they are, with two headers and the name twice each.
     std::size_t expected = 22;
-    for (const auto& [name, content] : parts.Parts()) expected += content.size() + 2 * name.size() + 30 + 46;
+    for (const auto& [name, content] : parts.Parts()) expected += content.Bytes().size() + 2 * name.size() + 30 + 46;
     TZipArchive archive(level > 0 ? level : 1, expected);
-    for (const auto* part : InPackageOrder(parts))
-        archive.Add(part->first, part->second, level > 0 && WorthCompressing(*part));
+    for (const auto* part : InPackageOrder(parts)) {
+        const auto& [name, content] = *part;
+        const bool compress = level > 0 && WorthCompressing(*part);
+        if (!compress || !content.Template) {
+            archive.Add(name, content.Bytes(), compress);
+            continue;
+        }
+        // An unedited template part is deflated once for every workbook.
+        const auto data = content.Template->Derived<TZipEntryData>(
+            "deflated at " + std::to_string(level), [&] { return TZipArchive::Prepare(name, content.Bytes(), level); });
+        archive.Add(name, content.Bytes(), *data);
+    }
     return archive.Finish();
 }
 
@@ -109,12 +119,12 @@ public:
 
 }  // namespace
 
-int SharedStringCellCount(const std::string& sheetXml) {
+int SharedStringCellCount(std::string_view sheetXml) {
     // Only a cell carries the type attribute in a worksheet, and the writer
     // always quotes with '"'; a search is enough and costs no second parse.
     int count = 0;
-    const std::string marker = " t=\"s\"";
-    for (auto at = sheetXml.find(marker); at != std::string::npos; at = sheetXml.find(marker, at + marker.size())) ++count;
+    const std::string_view marker = " t=\"s\"";
+    for (auto at = sheetXml.find(marker); at != std::string_view::npos; at = sheetXml.find(marker, at + marker.size())) ++count;
     return count;
 }
 
@@ -262,7 +272,7 @@ void TxlsFile::WriteSharedStringCounts() {
     int uses = 0;
     for (const auto& [name, content] : FParts.Parts()) {
         if (name.rfind("xl/worksheets/sheet", 0) != 0 || fs::path(name).extension() != ".xml") continue;
-        uses += SharedStringCellCount(content);
+        uses += SharedStringCellCount(content.Bytes());
     }
     FSharedStringsXML.SetCounts(uses, static_cast<int>(FSharedStringsXML.SharedStringsList().size()));
     FSharedStringsXML.WriteFile();
