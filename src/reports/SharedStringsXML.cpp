@@ -56,29 +56,6 @@ pugi::xml_node TextData(pugi::xml_node element) {
     return {};
 }
 
-class TStringWriter : public pugi::xml_writer {
-public:
-    explicit TStringWriter(std::string& out) : FOut(out) {}
-    void write(const void* data, std::size_t size) override { FOut.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& FOut;
-};
-
-std::string Saved(const pugi::xml_document& doc) {
-    std::string out;
-    TStringWriter writer(out);
-    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return out;
-}
-
-std::string Printed(pugi::xml_node node) {
-    std::string out;
-    TStringWriter writer(out);
-    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return out;
-}
-
 // Character data as the parser's saver writes it: '&', '<' and '>' as
 // entities, a control character other than tab and line ends as two decimal
 // digits ("&#01;"), quotes as they are.
@@ -204,13 +181,13 @@ TSharedStringsTemplate TSharedStringsTemplate::Make(const std::string& unchanged
     const pugi::xml_node firstText = ChildByLocalName(first, "t");
     t.FirstEntryHasText = static_cast<bool>(firstText);
     if (t.FirstEntryHasText) {
-        t.FirstEntry = Printed(first);
+        t.FirstEntry = SavedXmlText(first);
         pugi::xml_document scratch;
         const pugi::xml_node entry = scratch.append_copy(first);
         const pugi::xml_node text = ChildByLocalName(entry, "t");
         const pugi::xml_node data = TextData(text);
         text.text().set(textMarker.c_str());
-        const std::string printed = Printed(entry);
+        const std::string printed = SavedXmlText(entry);
         const std::size_t at = OnlyOccurrence(printed, textMarker);
         t.PlainEntry = (!data || data.type() == pugi::node_pcdata) && at != std::string::npos;
         if (t.PlainEntry) {
@@ -229,7 +206,7 @@ TSharedStringsTemplate TSharedStringsTemplate::Make(const std::string& unchanged
         root.append_child(entriesMarker.c_str());
         markers.emplace_back("<" + entriesMarker + "/>", kEntries);
     }
-    bool cut = Splice(Saved(doc), markers, t.AsRead);
+    bool cut = Splice(SavedXmlText(doc), markers, t.AsRead);
     // WriteCounts sets both counters, adding one that is missing.
     for (const auto& [name, marker] : {std::pair{"count", &countMarker}, std::pair{"uniqueCount", &uniqueMarker}}) {
         pugi::xml_attribute a = root.attribute(name);
@@ -238,7 +215,7 @@ TSharedStringsTemplate TSharedStringsTemplate::Make(const std::string& unchanged
     }
     markers.emplace_back(countMarker, kCount);
     markers.emplace_back(uniqueMarker, kUniqueCount);
-    cut = cut && Splice(Saved(doc), markers, t.WithCounts);
+    cut = cut && Splice(SavedXmlText(doc), markers, t.WithCounts);
     if (!cut) throw Exception("The workbook template's string table could not be prepared.");
     return t;
 }
@@ -257,26 +234,48 @@ void TSharedStringsTemplate::AppendEntry(std::string& entries, const std::string
     scratch.load_buffer(FirstEntry.data(), FirstEntry.size(), kTemplateParseOptions);
     const pugi::xml_node entry = scratch.document_element();
     ChildByLocalName(entry, "t").text().set(text.c_str());
-    entries += Printed(entry);
+    entries += SavedXmlText(entry);
     listed = ListedText(entry);
 }
 
+namespace {
+
+// The list of the last table this thread wrote, kept for its next one: the
+// template's some three hundred entries then need not be copied and freed
+// again for every workbook of a batch.
+struct TKeptList {
+    std::shared_ptr<const TSharedStringsTemplate> Template;
+    std::vector<std::string> List;  // begins with the template's texts
+};
+thread_local TKeptList tKeptList;
+
+}  // namespace
+
 TSharedStringsXML::TSharedStringsXML() { Filename = "/xl/Sharedstrings.xml"; }
 
-TSharedStringsXML::~TSharedStringsXML() = default;
+TSharedStringsXML::~TSharedStringsXML() {
+    // The list only ever grows past the template's entries (ReloadList).
+    if (FTemplate) tKeptList = {FTemplate, std::move(SLSharedStrings)};
+}
 
 void TSharedStringsXML::ActivateXML() {
+    const std::shared_ptr<const TSharedStringsTemplate> previous = std::move(FTemplate);
     FTemplate.reset();
     FAddedEntries.clear();
     FAddedTexts.clear();
     FCountsWritten = false;
     if (!ReportTemplate.empty() && !Filename.empty()) {
         const std::shared_ptr<const TTemplatePart> part = LoadSharedTemplatePart();
-        FTemplate = part->Derived<TSharedStringsTemplate>(
+        auto table = part->Derived<TSharedStringsTemplate>(
             "shared strings", [&] { return TSharedStringsTemplate::Make(part->Unchanged); });
-        if (!FTemplate->Parsed) TemplateDefect(FTemplate->ParseError);
+        if (!table->Parsed) TemplateDefect(table->ParseError);
+        FTemplate = std::move(table);
     }
-    SLSharedStrings.clear();
+    if (!FTemplate || FTemplate != previous) {
+        SLSharedStrings.clear();
+        if (FTemplate && tKeptList.Template == FTemplate) SLSharedStrings = std::move(tKeptList.List);
+        tKeptList = {};
+    }
     ReloadList();
 }
 

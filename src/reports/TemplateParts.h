@@ -77,6 +77,10 @@ private:
 // part: a name inside the package, with or without a leading separator.
 std::shared_ptr<const TTemplatePart> TemplatePart(const std::string& folder, const std::string& part, bool xml);
 
+// A document, or one node of it, as a template part is saved: raw, UTF-8.
+std::string SavedXmlText(const pugi::xml_document& doc);
+std::string SavedXmlText(pugi::xml_node node);
+
 // The parser's options for every template part: keeps a text made only of
 // spaces when it is an element's only content (a shared string " "), and
 // the declaration with its standalone flag.

@@ -104,16 +104,23 @@ std::string ZipPackageBytes(const TPackageParts& parts, int level) {
 namespace {
 
 // The document properties carry the version of the program that wrote the
-// workbook, so a figure can be traced to the program that computed it.
+// workbook, so a figure can be traced to the program that computed it. The
+// same text for every workbook of one version of the template part, so it
+// is made once.
 class TCorePropertiesXML : public TXMLFile {
 public:
-    void Write() {
+    std::string Text() {
         Filename = "/docProps/core.xml";
-        LoadTemplatePart();
-        pugi::xml_node version = ChildByLocalName(FRootNode, "version");
-        if (!version) version = FRootNode.append_child("cp:version");
-        version.text().set(VeltaVersion().c_str());
-        WriteFile();
+        const std::shared_ptr<const TTemplatePart> part = LoadSharedTemplatePart();
+        return *part->Derived<std::string>("with the version " + VeltaVersion(), [&] {
+            pugi::xml_document doc;
+            doc.load_buffer(part->Unchanged.data(), part->Unchanged.size(), kTemplateParseOptions);
+            pugi::xml_node root = doc.document_element();
+            pugi::xml_node version = ChildByLocalName(root, "version");
+            if (!version) version = root.append_child("cp:version");
+            version.text().set(VeltaVersion().c_str());
+            return SavedXmlText(doc);
+        });
     }
 };
 
@@ -184,7 +191,7 @@ void TxlsFile::CopyStaticParts() {
     for (const char* part : kStaticPartsBeforeMedia) WriteFile(part);
     TCorePropertiesXML properties;
     PrepareRoots(properties);
-    properties.Write();
+    FParts.Put(TXMLFile::PackageName("/docProps/core.xml"), properties.Text());
     CopyMedia();
     for (int n = 1; n <= kPrinterSettingsParts; ++n)
         WriteFile("/xl/printersettings/printerSettings" + std::to_string(n) + ".bin");
