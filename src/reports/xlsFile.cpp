@@ -76,7 +76,7 @@ std::vector<const std::pair<const std::string, TPackagePart>*> InPackageOrder(co
 // already.
 constexpr std::size_t kSmallestCompressedPart = 4096;
 bool WorthCompressing(const std::pair<const std::string, TPackagePart>& part) {
-    return part.second.Bytes().size() >= kSmallestCompressedPart && fs::path(part.first).extension() != ".jpeg";
+    return part.second.Bytes().size() >= kSmallestCompressedPart && !part.first.ends_with(".jpeg");
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ bool TxlsFile::WriteReport() {
 void TxlsFile::WriteFile(const std::string& AFilename) {
     TXMLFile part;
     PrepareRoots(part);
-    const bool binary = fs::path(AFilename).extension() == ".bin";
+    const bool binary = AFilename.ends_with(".bin");
     if (binary) {
         part.myCopyFile(AFilename);
         return;
@@ -278,7 +278,7 @@ void TxlsFile::WriteSheets() {
 void TxlsFile::WriteSharedStringCounts() {
     int uses = 0;
     for (const auto& [name, content] : FParts.Parts()) {
-        if (name.rfind("xl/worksheets/sheet", 0) != 0 || fs::path(name).extension() != ".xml") continue;
+        if (name.rfind("xl/worksheets/sheet", 0) != 0 || !name.ends_with(".xml")) continue;
         uses += SharedStringCellCount(content.Bytes());
     }
     FSharedStringsXML.SetCounts(uses, static_cast<int>(FSharedStringsXML.SharedStringsList().size()));
