@@ -17,15 +17,6 @@ std::string WithLeadingSeparator(const std::string& part) {
     return "/" + part;
 }
 
-class TStringWriter : public pugi::xml_writer {
-public:
-    explicit TStringWriter(std::string& out) : FOut(out) {}
-    void write(const void* data, std::size_t size) override { FOut.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& FOut;
-};
-
 }  // namespace
 
 std::string_view TPackagePart::Bytes() const { return Template ? std::string_view(Template->Content()) : Text; }
@@ -41,10 +32,7 @@ std::string TXMLFile::PackageName(const std::string& part) {
 void TXMLFile::Save(const std::string& part) {
     BeforeSave();
     if (FPackage) {
-        std::string content;
-        TStringWriter writer(content);
-        FXMLDoc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-        FPackage->Put(PackageName(part), std::move(content));
+        FPackage->Put(PackageName(part), SavedXmlText(FXMLDoc));
         return;
     }
     const fs::path target = PartPath(NewRootDirectory, part);
