@@ -407,6 +407,10 @@ void TSheetXML::MergeNextRow(const std::string& firstColumn, const std::string& 
 }
 
 std::string TSheetXML::SharedStringIndex(const std::string& text) const {
+    if (FSharedStringTable) {
+        const int index = FSharedStringTable->IndexOfText(text);
+        return index < 0 ? std::string() : std::to_string(index);
+    }
     if (!FSharedStrings) return {};
     const std::string wanted = WithoutCarriageReturns(text);
     for (std::size_t i = 0; i < FSharedStrings->size(); ++i)

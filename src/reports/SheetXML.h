@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/SharedStringsXML.h"
 #include "reports/SheetRow.h"
 #include "reports/TemplateParts.h"
 #include "reports/XMLFile.h"
@@ -29,6 +30,11 @@ public:
     virtual void MakeTable() = 0;
 
     void SetSharedStrings(const std::vector<std::string>* list) { FSharedStrings = list; }
+    // The table itself, whose index finds a text without a search of the list.
+    void SetSharedStringTable(const TSharedStringsXML* table) {
+        FSharedStringTable = table;
+        FSharedStrings = table ? &table->SharedStringsList() : nullptr;
+    }
     const std::vector<std::string>* SharedStrings() const { return FSharedStrings; }
     void SetCAnalysis(const TCAnalysis* analysis) { FCAnalysis = analysis; }
     const TCAnalysis* CAnalysis() const { return FCAnalysis; }
@@ -106,6 +112,7 @@ protected:
     int ValueCell(const TSheetRow& row, const std::string& column) const;
 
     const std::vector<std::string>* FSharedStrings = nullptr;
+    const TSharedStringsXML* FSharedStringTable = nullptr;
     int FMergeCellsCount = 0;
     int rNum = 1;
     const TCAnalysis* FCAnalysis = nullptr;

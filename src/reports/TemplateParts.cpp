@@ -43,29 +43,6 @@ bool StampOf(const std::string& path, TFileStamp& stamp) {
     return true;
 }
 
-class TStringWriter : public pugi::xml_writer {
-public:
-    explicit TStringWriter(std::string& out) : FOut(out) {}
-    void write(const void* data, std::size_t size) override { FOut.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& FOut;
-};
-
-std::string Saved(const pugi::xml_document& doc) {
-    std::string out;
-    TStringWriter writer(out);
-    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return out;
-}
-
-std::string Saved(pugi::xml_node node) {
-    std::string out;
-    TStringWriter writer(out);
-    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return out;
-}
-
 // The one place where text occurs in the saved document, or npos when it
 // occurs elsewhere too or not at all.
 std::size_t OnlyOccurrence(const std::string& text, const std::string& what) {
@@ -101,7 +78,7 @@ void IndexWorksheet(TTemplatePart& part, const pugi::xml_document& document) {
     for (pugi::xml_node row : sheetData.children()) {
         if (!HasLocalName(row, "row")) continue;
         const int number = ParseRowNumber(row.attribute("r").value());
-        if (number > 0 && !part.Rows.count(number)) part.Rows.emplace(number, Saved(row));
+        if (number > 0 && !part.Rows.count(number)) part.Rows.emplace(number, SavedXmlText(row));
     }
     if (!sheetData.first_child()) {
         part.WithoutRows = part.Unchanged;
@@ -115,7 +92,7 @@ void IndexWorksheet(TTemplatePart& part, const pugi::xml_document& document) {
     empty.reset(document);
     pugi::xml_node data = ChildByLocalName(empty.document_element(), "sheetData");
     while (data.first_child()) data.remove_child(data.first_child());
-    part.WithoutRows = Saved(empty);
+    part.WithoutRows = SavedXmlText(empty);
 }
 
 // The whole file in a buffer of the parser's own allocation, which the
@@ -161,7 +138,7 @@ std::shared_ptr<const TTemplatePart> ReadPart(const std::string& path, bool xml)
     part->Result = document.load_buffer_inplace_own(text, size, kTemplateParseOptions);
     if (!part->Result) return part;
     part->HasRoot = static_cast<bool>(document.document_element());
-    part->Unchanged = Saved(document);
+    part->Unchanged = SavedXmlText(document);
     IndexWorksheet(*part, document);
     return part;
 }
@@ -190,6 +167,31 @@ TPartCache& PartCache() {
 thread_local const TTemplateView* tView = nullptr;
 
 }  // namespace
+
+namespace {
+class TStringWriter : public pugi::xml_writer {
+public:
+    explicit TStringWriter(std::string& out) : FOut(out) {}
+    void write(const void* data, std::size_t size) override { FOut.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& FOut;
+};
+}  // namespace
+
+std::string SavedXmlText(const pugi::xml_document& doc) {
+    std::string out;
+    TStringWriter writer(out);
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return out;
+}
+
+std::string SavedXmlText(pugi::xml_node node) {
+    std::string out;
+    TStringWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return out;
+}
 
 TTemplateView::TTemplateView() : FOuter(tView) {
     static std::atomic<std::uint64_t> serials{0};

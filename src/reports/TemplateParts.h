@@ -4,7 +4,9 @@
 // A part is read again only when its file changes, so a template edited or
 // replaced while the program runs is still the one a workbook is made from.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -33,6 +35,27 @@ public:
     std::unordered_map<int, std::string> Rows;
     // The rows made ready to copy, each when first placed.
     std::shared_ptr<const TRowCache> PreparedRows;
+
+    // The bytes a package holds of the part unedited.
+    const std::string& Content() const { return IsXml ? Unchanged : Bytes; }
+
+    // A form that a writer derives from the part (the string table's pieces,
+    // the part deflated), made by the first workbook that asks and shared by
+    // every later one. It lives as long as the part, so a changed file, read
+    // into a new part, brings new forms. make runs at most once per key, and
+    // a thread asking meanwhile waits for it; a make that throws leaves no
+    // form behind.
+    template <class T, class Make>
+    std::shared_ptr<const T> Derived(const std::string& key, Make&& make) const {
+        std::lock_guard<std::mutex> lock(FDerivedGuard);
+        std::shared_ptr<const void>& form = FDerived[key];
+        if (!form) form = std::make_shared<const T>(make());
+        return std::static_pointer_cast<const T>(form);
+    }
+
+private:
+    mutable std::mutex FDerivedGuard;
+    mutable std::map<std::string, std::shared_ptr<const void>> FDerived;
 };
 
 // A workbook's view of the template. While one lives on a thread, that
@@ -58,6 +81,10 @@ private:
 // The part of the template folder, or null when there is no such file.
 // part: a name inside the package, with or without a leading separator.
 std::shared_ptr<const TTemplatePart> TemplatePart(const std::string& folder, const std::string& part, bool xml);
+
+// A document, or one node of it, as a template part is saved: raw, UTF-8.
+std::string SavedXmlText(const pugi::xml_document& doc);
+std::string SavedXmlText(pugi::xml_node node);
 
 // The parser's options for every template part: keeps a text made only of
 // spaces when it is an element's only content (a shared string " "), and

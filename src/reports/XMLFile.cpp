@@ -18,16 +18,9 @@ std::string WithLeadingSeparator(const std::string& part) {
     return "/" + part;
 }
 
-class TStringWriter : public pugi::xml_writer {
-public:
-    explicit TStringWriter(std::string& out) : FOut(out) {}
-    void write(const void* data, std::size_t size) override { FOut.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& FOut;
-};
-
 }  // namespace
+
+std::string_view TPackagePart::Bytes() const { return Template ? std::string_view(Template->Content()) : Text; }
 
 std::string TXMLFile::PackageName(const std::string& part) {
     std::string name = part;
@@ -37,12 +30,7 @@ std::string TXMLFile::PackageName(const std::string& part) {
     return name;
 }
 
-std::string TXMLFile::Serialized() const {
-    std::string content;
-    TStringWriter writer(content);
-    FXMLDoc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return content;
-}
+std::string TXMLFile::Serialized() const { return SavedXmlText(FXMLDoc); }
 
 void TXMLFile::Save(const std::string& part) {
     BeforeSave();
@@ -136,7 +124,7 @@ void TXMLFile::WriteFile(const std::string& AFilename) {
     if (FPackage && !ReportTemplate.empty()) {
         // An unedited part goes in as the template's document saves it,
         // without a parse of its own.
-        FPackage->Put(PackageName(Filename), LoadSharedTemplatePart()->Unchanged);
+        FPackage->PutTemplatePart(PackageName(Filename), LoadSharedTemplatePart());
         return;
     }
     LoadTemplatePart();
@@ -147,7 +135,7 @@ void TXMLFile::myCopyFile(const std::string& AFilename) {
     if (NewRootDirectory.empty() || AFilename.empty()) return;
     const std::string part = WithLeadingSeparator(AFilename);
     if (FPackage) {
-        if (auto bytes = TemplatePart(ReportTemplate, part, false)) FPackage->Put(PackageName(part), bytes->Bytes);
+        if (auto bytes = TemplatePart(ReportTemplate, part, false)) FPackage->PutTemplatePart(PackageName(part), bytes);
         return;
     }
     const fs::path target = PartPath(NewRootDirectory, part);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -13,18 +14,31 @@ namespace velta {
 
 class TTemplatePart;
 
+// One part of a package: its own text, or an unedited template part held
+// by reference, which the zip takes in the form it compressed once for every
+// workbook.
+struct TPackagePart {
+    std::string Text;
+    std::shared_ptr<const TTemplatePart> Template;
+    std::string_view Bytes() const;
+};
+
 // The parts of a package being written, held in memory until they are
 // zipped: a report writes some forty small parts, and keeping them off the
 // disk saves a file and a folder per part.
 class TPackageParts {
 public:
     // part: the name inside the package, without a leading separator.
-    void Put(const std::string& part, std::string content) { FParts[part] = std::move(content); }
-    const std::map<std::string, std::string>& Parts() const { return FParts; }
+    void Put(const std::string& part, std::string content) { FParts[part] = {std::move(content), nullptr}; }
+    // The template's part as it stands, neither copied nor edited.
+    void PutTemplatePart(const std::string& part, std::shared_ptr<const TTemplatePart> source) {
+        FParts[part] = {std::string(), std::move(source)};
+    }
+    const std::map<std::string, TPackagePart>& Parts() const { return FParts; }
     void Clear() { FParts.clear(); }
 
 private:
-    std::map<std::string, std::string> FParts;
+    std::map<std::string, TPackagePart> FParts;
 };
 
 class TXMLFile {

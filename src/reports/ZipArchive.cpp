@@ -77,8 +77,12 @@ TZipArchive::TZipArchive(int level, std::size_t expectedBytes) : FLevel(level) {
 
 TZipArchive::~TZipArchive() = default;
 
-std::string_view TZipArchive::Deflated(std::string_view name, std::string_view bytes) {
-    TThreadCompressor& kept = ThreadCompressor(FLevel);
+namespace {
+
+// The entry compressed by this thread's compressor, valid until the thread
+// compresses again.
+std::string_view Deflated(int level, std::string_view name, std::string_view bytes) {
+    TThreadCompressor& kept = ThreadCompressor(level);
     if (!kept.Compressor) throw EInOutError("The zip archive could not set up compression for " + Quoted(name) + ".");
     // Raw deflate: the zip headers carry the sizes and the CRC that a zlib
     // wrapper would repeat.
@@ -91,21 +95,48 @@ std::string_view TZipArchive::Deflated(std::string_view name, std::string_view b
     return std::string_view(kept.Buffer).substr(0, size);
 }
 
-void TZipArchive::Add(std::string_view name, std::string_view bytes, bool compress) {
+}  // namespace
+
+void TZipArchive::CheckEntry(std::string_view name, std::size_t size) const {
     if (FFinished) throw EInOutError("The zip archive is finished; it cannot take " + Quoted(name) + ".");
     if (name.empty()) throw EInOutError("The zip archive cannot take an entry without a name.");
     if (name.size() > std::numeric_limits<std::uint16_t>::max())
         throw EInOutError("The zip archive cannot take an entry of a name that long.");
     if (FNames.count(name)) throw EInOutError("The zip archive has an entry " + Quoted(name) + " already.");
-    if (FNames.size() >= kMaxEntries || bytes.size() > kMaxField)
+    if (FNames.size() >= kMaxEntries || size > kMaxField)
         throw EInOutError("The zip archive would be too large with " + Quoted(name) + ".");
+}
 
+void TZipArchive::Add(std::string_view name, std::string_view bytes, bool compress) {
+    CheckEntry(name, bytes.size());
     const std::uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
     std::string_view deflated;
-    if (compress) deflated = Deflated(name, bytes);
+    if (compress) deflated = Deflated(FLevel, name, bytes);
     // A part that deflate cannot shrink (a picture) goes in as it is.
     const bool stored = !compress || deflated.size() >= bytes.size();
-    const std::string_view data = stored ? bytes : deflated;
+    Append(name, crc, bytes.size(), stored, stored ? bytes : deflated);
+}
+
+void TZipArchive::Add(std::string_view name, std::string_view bytes, const TZipEntryData& data) {
+    CheckEntry(name, bytes.size());
+    if (data.Size != bytes.size())
+        throw EInOutError("The zip archive was given data of another size for " + Quoted(name) + ".");
+    Append(name, data.Crc, bytes.size(), !data.Deflated, data.Deflated ? std::string_view(data.Compressed) : bytes);
+}
+
+TZipEntryData TZipArchive::Prepare(std::string_view name, std::string_view bytes, int level) {
+    if (level < 1 || level > 9) throw EInOutError("The zip compression level " + std::to_string(level) + " is not 1 to 9.");
+    TZipEntryData data;
+    data.Crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+    data.Size = bytes.size();
+    const std::string_view deflated = Deflated(level, name, bytes);
+    data.Deflated = deflated.size() < bytes.size();
+    if (data.Deflated) data.Compressed = deflated;
+    return data;
+}
+
+void TZipArchive::Append(std::string_view name, std::uint32_t crc, std::size_t size, bool stored,
+                         std::string_view data) {
     const std::uint64_t offset = FBytes.size();
     if (offset + 30 + name.size() + data.size() > kMaxField)
         throw EInOutError("The zip archive would be too large with " + Quoted(name) + ".");
@@ -118,7 +149,7 @@ void TZipArchive::Add(std::string_view name, std::string_view bytes, bool compre
         Put16(out, kDosDate);
         Put32(out, crc);
         Put32(out, data.size());
-        Put32(out, bytes.size());
+        Put32(out, size);
         Put16(out, name.size());
         Put16(out, 0);  // extra field
     };

@@ -8,11 +8,22 @@
 // what a package of a few megabytes needs: no zip64, no reading, no
 // encryption.
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 
 namespace velta {
+
+// An entry's data as an archive stores it, made once and added to any
+// number of archives: a part that every workbook holds unchanged is
+// compressed once, not once a workbook.
+struct TZipEntryData {
+    std::uint32_t Crc = 0;     // of the entry's bytes
+    std::size_t Size = 0;      // of the entry's bytes
+    bool Deflated = false;     // false: stored as the bytes are
+    std::string Compressed;    // the raw deflate stream when deflated
+};
 
 class TZipArchive {
 public:
@@ -26,13 +37,17 @@ public:
     // Raises EInOutError naming the entry when its name is taken or empty, or
     // when the archive would outgrow what a zip without zip64 can hold.
     void Add(std::string_view name, std::string_view bytes, bool compress);
+    // The same with the data made beforehand by Prepare from these bytes;
+    // raises EInOutError when the data is of bytes of another size.
+    void Add(std::string_view name, std::string_view bytes, const TZipEntryData& data);
+    // What Add(name, bytes, true) stores for bytes at this deflate level.
+    static TZipEntryData Prepare(std::string_view name, std::string_view bytes, int level);
     // The archive's bytes; the archive takes no more entries.
     std::string Finish();
 
 private:
-    // The entry compressed by this thread's compressor, valid until the
-    // thread compresses again.
-    std::string_view Deflated(std::string_view name, std::string_view bytes);
+    void CheckEntry(std::string_view name, std::size_t size) const;
+    void Append(std::string_view name, std::uint32_t crc, std::size_t size, bool stored, std::string_view data);
 
     int FLevel;
     std::string FBytes;

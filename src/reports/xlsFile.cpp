@@ -63,8 +63,8 @@ bool ReadWholeFile(const fs::path& file, std::string& bytes) {
 }
 
 // The content types first, as readers expect them; the rest by name.
-std::vector<const std::pair<const std::string, std::string>*> InPackageOrder(const TPackageParts& parts) {
-    std::vector<const std::pair<const std::string, std::string>*> entries;
+std::vector<const std::pair<const std::string, TPackagePart>*> InPackageOrder(const TPackageParts& parts) {
+    std::vector<const std::pair<const std::string, TPackagePart>*> entries;
     for (const auto& part : parts.Parts()) entries.push_back(&part);
     std::stable_partition(entries.begin(), entries.end(),
                           [](const auto* part) { return part->first == "[Content_Types].xml"; });
@@ -75,8 +75,8 @@ std::vector<const std::pair<const std::string, std::string>*> InPackageOrder(con
 // each entry set up a deflate stream of its own; the picture is compressed
 // already.
 constexpr std::size_t kSmallestCompressedPart = 4096;
-bool WorthCompressing(const std::pair<const std::string, std::string>& part) {
-    return part.second.size() >= kSmallestCompressedPart && fs::path(part.first).extension() != ".jpeg";
+bool WorthCompressing(const std::pair<const std::string, TPackagePart>& part) {
+    return part.second.Bytes().size() >= kSmallestCompressedPart && !part.first.ends_with(".jpeg");
 }
 
 }  // namespace
@@ -84,37 +84,54 @@ bool WorthCompressing(const std::pair<const std::string, std::string>& part) {
 std::string ZipPackageBytes(const TPackageParts& parts, int level) {
     // At most the parts as they are, with two headers and the name twice each.
     std::size_t expected = 22;
-    for (const auto& [name, content] : parts.Parts()) expected += content.size() + 2 * name.size() + 30 + 46;
+    for (const auto& [name, content] : parts.Parts()) expected += content.Bytes().size() + 2 * name.size() + 30 + 46;
     TZipArchive archive(level > 0 ? level : 1, expected);
-    for (const auto* part : InPackageOrder(parts))
-        archive.Add(part->first, part->second, level > 0 && WorthCompressing(*part));
+    for (const auto* part : InPackageOrder(parts)) {
+        const auto& [name, content] = *part;
+        const bool compress = level > 0 && WorthCompressing(*part);
+        if (!compress || !content.Template) {
+            archive.Add(name, content.Bytes(), compress);
+            continue;
+        }
+        // An unedited template part is deflated once for every workbook.
+        const auto data = content.Template->Derived<TZipEntryData>(
+            "deflated at " + std::to_string(level), [&] { return TZipArchive::Prepare(name, content.Bytes(), level); });
+        archive.Add(name, content.Bytes(), *data);
+    }
     return archive.Finish();
 }
 
 namespace {
 
 // The document properties carry the version of the program that wrote the
-// workbook, so a figure can be traced to the program that computed it.
+// workbook, so a figure can be traced to the program that computed it. The
+// same text for every workbook of one version of the template part, so it
+// is made once.
 class TCorePropertiesXML : public TXMLFile {
 public:
-    void Write() {
+    std::string Text() {
         Filename = "/docProps/core.xml";
-        LoadTemplatePart();
-        pugi::xml_node version = ChildByLocalName(FRootNode, "version");
-        if (!version) version = FRootNode.append_child("cp:version");
-        version.text().set(VeltaVersion().c_str());
-        WriteFile();
+        const std::shared_ptr<const TTemplatePart> part = LoadSharedTemplatePart();
+        return *part->Derived<std::string>("with the version " + VeltaVersion(), [&] {
+            pugi::xml_document doc;
+            doc.load_buffer(part->Unchanged.data(), part->Unchanged.size(), kTemplateParseOptions);
+            pugi::xml_node root = doc.document_element();
+            pugi::xml_node version = ChildByLocalName(root, "version");
+            if (!version) version = root.append_child("cp:version");
+            version.text().set(VeltaVersion().c_str());
+            return SavedXmlText(doc);
+        });
     }
 };
 
 }  // namespace
 
-int SharedStringCellCount(const std::string& sheetXml) {
+int SharedStringCellCount(std::string_view sheetXml) {
     // Only a cell carries the type attribute in a worksheet, and the writer
     // always quotes with '"'; a search is enough and costs no second parse.
     int count = 0;
-    const std::string marker = " t=\"s\"";
-    for (auto at = sheetXml.find(marker); at != std::string::npos; at = sheetXml.find(marker, at + marker.size())) ++count;
+    const std::string_view marker = " t=\"s\"";
+    for (auto at = sheetXml.find(marker); at != std::string_view::npos; at = sheetXml.find(marker, at + marker.size())) ++count;
     return count;
 }
 
@@ -159,7 +176,7 @@ bool TxlsFile::WriteReport() {
 void TxlsFile::WriteFile(const std::string& AFilename) {
     TXMLFile part;
     PrepareRoots(part);
-    const bool binary = fs::path(AFilename).extension() == ".bin";
+    const bool binary = AFilename.ends_with(".bin");
     if (binary) {
         part.myCopyFile(AFilename);
         return;
@@ -174,7 +191,7 @@ void TxlsFile::CopyStaticParts() {
     for (const char* part : kStaticPartsBeforeMedia) WriteFile(part);
     TCorePropertiesXML properties;
     PrepareRoots(properties);
-    properties.Write();
+    FParts.Put(TXMLFile::PackageName("/docProps/core.xml"), properties.Text());
     CopyMedia();
     for (int n = 1; n <= kPrinterSettingsParts; ++n)
         WriteFile("/xl/printersettings/printerSettings" + std::to_string(n) + ".bin");
@@ -216,7 +233,7 @@ int TxlsFile::WriteSheet(TReportSheet kind, const std::string& part) {
     writer->Filename = part;
     PrepareRoots(*writer);
     writer->ActivateXML();
-    writer->SetSharedStrings(FSharedStrings);
+    writer->SetSharedStringTable(&FSharedStringsXML);
     writer->SetCAnalysis(FContent->Analysis());
     writer->MakeTable();
     FPrintAreas[part] = writer->PrintArea(writer->WriteDimension());
@@ -261,8 +278,8 @@ void TxlsFile::WriteSheets() {
 void TxlsFile::WriteSharedStringCounts() {
     int uses = 0;
     for (const auto& [name, content] : FParts.Parts()) {
-        if (name.rfind("xl/worksheets/sheet", 0) != 0 || fs::path(name).extension() != ".xml") continue;
-        uses += SharedStringCellCount(content);
+        if (name.rfind("xl/worksheets/sheet", 0) != 0 || !name.ends_with(".xml")) continue;
+        uses += SharedStringCellCount(content.Bytes());
     }
     FSharedStringsXML.SetCounts(uses, static_cast<int>(FSharedStringsXML.SharedStringsList().size()));
     FSharedStringsXML.WriteFile();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/ProgramPaths.h"
@@ -87,6 +88,6 @@ private:
 std::string ZipPackageBytes(const TPackageParts& parts, int level);
 
 // The cells of one worksheet part that take their text from the shared table.
-int SharedStringCellCount(const std::string& sheetXml);
+int SharedStringCellCount(std::string_view sheetXml);
 
 }  // namespace velta

@@ -1,8 +1,11 @@
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
 #include "foundation/Exceptions.h"
+#include "foundation/dUtils.h"
 #include "reports/SharedStringsXML.h"
 
 namespace velta {
@@ -90,6 +93,91 @@ TEST_F(SharedStringsTest, CountersThatAreNoIntegersStopTheReport) {
             EXPECT_STREQ(e.what(), c.Message);
         }
     }
+}
+
+// What the table held as a document wrote for the same additions: each new
+// entry a copy of the first, its text set, the counters set, the whole saved
+// by the parser's own saver.
+std::string SavedByTheParser(const std::string& xml, const std::vector<std::string>& added, int count) {
+    struct TWriter : pugi::xml_writer {
+        std::string Text;
+        void write(const void* data, std::size_t size) override { Text.append(static_cast<const char*>(data), size); }
+    } writer;
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single));
+    pugi::xml_node root = doc.document_element();
+    int entries = 0;
+    for (pugi::xml_node si : root.children("si")) ++entries, (void)si;
+    for (const std::string& text : added) {
+        pugi::xml_node entry = root.append_copy(root.child("si"));
+        entry.child("t").text().set(text.c_str());
+        ++entries;
+    }
+    root.attribute("count").set_value(count);
+    root.attribute("uniqueCount").set_value(entries);
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.Text;
+}
+
+// The table is written by joining pieces of the template's saved text, not
+// by saving a document: the new entries, their escaping and the counters
+// must come out as the document would have saved them, whatever the first
+// entry looks like.
+TEST_F(SharedStringsTest, SavedTableIsTheOneTheDocumentWouldSave) {
+    const std::string zero("zero\0byte", 9);
+    const std::vector<std::string> texts{"a & b", "<tag>", "x > y ]]>", "\"quoted\" and 'single'",
+                                         "  leading and trailing  ", "tab\there", "bell\x07 and \x1f",
+                                         "line\nbreak", "two\r\nlines", "caf\xc3\xa9", zero, "Riverine"};
+    // Each text as it is saved and listed: carriage returns dropped, a text
+    // already in the table not added, the saver stopping at a zero byte.
+    const std::vector<std::string> added{"a & b", "<tag>", "x > y ]]>", "\"quoted\" and 'single'",
+                                         "  leading and trailing  ", "tab\there", "bell\x07 and \x1f",
+                                         "line\nbreak", "two\nlines", "caf\xc3\xa9", "zero"};
+    const struct {
+        const char* Name;
+        std::string Xml;
+        bool ListsRiverine;  // the template lists its "Riverine" entry so, and the text joins no more
+        std::vector<std::string> ListedAs;  // how the list reads the added entries; empty: as their texts
+    } cases[] = {
+        {"as the shipped template starts",
+         Table(R"(count="2" uniqueCount="2")", R"(<si><t xml:space="preserve"></t></si><si><t>Riverine &amp; more</t></si><si><t>Riverine</t></si>)"),
+         true, {}},
+        {"counters the other way round",
+         R"(<?xml version="1.0"?><sst uniqueCount="1" count="9" )" + std::string(kNs) + "><si><t>Riverine</t></si></sst>", true, {}},
+        {"a first entry of two elements",
+         Table(R"(count="1" uniqueCount="1")", R"(<si><t>Riverine</t><phoneticPr fontId="1"/></si>)"), false,
+         std::vector<std::string>(added.size() + 1, "XXXXX")},
+        {"a first entry in CDATA",
+         Table(R"(count="1" uniqueCount="1")", "<si><t><![CDATA[Riverine]]></t></si>"), true, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> joined = added;
+        if (!c.ListsRiverine) joined.push_back("Riverine");
+        TSharedStringsXML fresh;
+        test::TTempFolder folder;
+        folder.Write("xl/Sharedstrings.xml", c.Xml);
+        fresh.ReportTemplate = folder.Str();
+        fresh.NewRootDirectory = folder.Str() + "/out";
+        fresh.ActivateXML();
+        const std::size_t own = fresh.SharedStringsList().size();
+        fresh.AddStrings(texts);
+        fresh.SetCounts(77, static_cast<int>(fresh.SharedStringsList().size()));
+        fresh.WriteFile();
+        EXPECT_EQ(test::ReadFile(folder.Path() / "out/xl/Sharedstrings.xml"), SavedByTheParser(c.Xml, joined, 77)) << c.Name;
+        const std::vector<std::string> listed(fresh.SharedStringsList().begin() + own, fresh.SharedStringsList().end());
+        EXPECT_EQ(listed, c.ListedAs.empty() ? joined : c.ListedAs) << c.Name;
+    }
+}
+
+TEST_F(SharedStringsTest, IndexOfTextIsTheFirstEntryOfTheList) {
+    Load(Table(R"(count="2" uniqueCount="2")", "<si><t>Riverine</t></si><si><t>Coastal</t></si>"));
+    table.AddStrings({"Description", "Description", "two\r\nlines", "Coastal"});
+    const auto& list = table.SharedStringsList();
+    for (const std::string text : {"Riverine", "Coastal", "Description", "two\nlines", "two\r\nlines", "absent", ""}) {
+        const auto first = std::find(list.begin(), list.end(), WithoutCarriageReturns(text));
+        EXPECT_EQ(table.IndexOfText(text), first == list.end() ? -1 : static_cast<int>(first - list.begin())) << text;
+    }
+    EXPECT_EQ(table.IndexOfText("Description"), 2);
 }
 
 }  // namespace

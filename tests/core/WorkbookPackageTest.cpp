@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "foundation/Exceptions.h"
 #include "foundation/RecordingInterface.h"
+#include "reports/TemplateParts.h"
 #include "reports/XLReport.h"
 
 namespace velta {
@@ -459,6 +460,27 @@ TEST_F(WorkbookPackageTest, APartChangedOnDiskReachesTheNextWorkbook) {
         }
         ASSERT_TRUE(report.MakeReport()) << c.Name;
         EXPECT_THAT(ZipEntry(Workbook(), "docProps/app.xml"), HasSubstr("Changed Company")) << c.Name;
+    }
+}
+
+// The string table is cut into pieces and a larger part deflated once per
+// version of the template's file; neither may outlive a change of the file.
+TEST_F(WorkbookPackageTest, ATableOrDeflatedPartChangedOnDiskReachesTheNextWorkbook) {
+    const fs::path root = damagedTemplate.Path() / "XLTemplate";
+    fs::create_directories(root);
+    fs::copy(kTemplate, root, fs::copy_options::recursive);
+    report.FReportTemplate = root.string();
+    for (const char* part : {"xl/styles.xml", "xl/Sharedstrings.xml"}) {
+        ASSERT_GE(fs::file_size(root / part), 4096u) << part << " is no longer deflated";
+        ASSERT_TRUE(report.MakeReport()) << part;
+        ASSERT_TRUE(report.MakeReport()) << part;
+        EXPECT_THAT(ZipEntry(Workbook(), part), Not(HasSubstr("Changed Company"))) << part;
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((root / part).c_str(), kTemplateParseOptions));
+        doc.document_element().append_child("si").append_child("t").text().set("Changed Company");
+        ASSERT_TRUE(doc.save_file((root / part).c_str(), "", pugi::format_raw));
+        ASSERT_TRUE(report.MakeReport()) << part;
+        EXPECT_THAT(ZipEntry(Workbook(), part), HasSubstr("<si><t>Changed Company</t></si>")) << part;
     }
 }
 

@@ -127,4 +127,38 @@ TEST(ZipArchiveTest, AnEntryItCannotTakeIsRefusedByName) {
     EXPECT_THROW(TZipArchive(10), EInOutError);
 }
 
+// A part that every workbook holds unchanged is deflated once and then
+// added to each archive from that: it must read back as the same entry.
+TEST(ZipArchiveTest, AnEntryDeflatedBeforehandIsTheEntryAddCompresses) {
+    const std::string sheet = Xml(300), noise = Noise(5000);
+    const TZipEntryData sheetData = TZipArchive::Prepare("xl/styles.xml", sheet, 1);
+    const TZipEntryData noiseData = TZipArchive::Prepare("xl/media/image1.jpeg", noise, 1);
+    EXPECT_TRUE(sheetData.Deflated);
+    EXPECT_FALSE(noiseData.Deflated) << "what deflate cannot shrink is stored";
+    auto build = [&](bool prepared) {
+        TZipArchive archive(1);
+        for (int copy = 0; copy < 2; ++copy) {
+            const std::string suffix = std::to_string(copy);
+            if (prepared) {
+                archive.Add("styles" + suffix + ".xml", sheet, sheetData);
+                archive.Add("image" + suffix + ".jpeg", noise, noiseData);
+            } else {
+                archive.Add("styles" + suffix + ".xml", sheet, true);
+                archive.Add("image" + suffix + ".jpeg", noise, true);
+            }
+        }
+        return archive.Finish();
+    };
+    const std::string bytes = build(true);
+    EXPECT_EQ(bytes, build(false));
+    const std::vector<TReadEntry> entries = ReadBack(bytes);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2].Bytes, sheet);
+    EXPECT_EQ(entries[2].Method, ZIP_CM_DEFLATE);
+    EXPECT_EQ(entries[3].Bytes, noise);
+
+    TZipArchive archive(1);
+    EXPECT_THROW(archive.Add("other.xml", Xml(301), sheetData), EInOutError) << "data of other bytes";
+}
+
 }  // namespace
