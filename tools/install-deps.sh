@@ -23,6 +23,8 @@ PACKAGES=(
   libjpeg62-turbo-dev libstb-dev
   # the workbook's zip writer compresses with libdeflate
   libdeflate-dev
+  # and zlib for the one flush libdeflate lacks (a stretch deflated once)
+  zlib1g-dev
 )
 
 missing=()

@@ -1,13 +1,16 @@
 #include "reports/SharedStringsXML.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/Exceptions.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/dUtils.h"
 #include "reports/TemplateParts.h"
+#include "reports/ZipArchive.h"
 
 namespace velta {
 
@@ -89,6 +92,15 @@ std::size_t OnlyOccurrence(const std::string& text, const std::string& marker) {
 
 }  // namespace
 
+// The template's entries deflated once, from the second workbook of one
+// version of the table on: a run that writes one workbook would only pay
+// for it. They are most of the table and the same in every workbook.
+struct TDeflatedEntries {
+    std::atomic<int> Workbooks{0};
+    std::once_flag Once;
+    std::shared_ptr<const TDeflatedStretch> Stretch;
+};
+
 // The template's table as every workbook shares it. Read only once made.
 class TSharedStringsTemplate {
 public:
@@ -123,7 +135,35 @@ public:
     static TSharedStringsTemplate Make(const std::string& unchanged);
 
     void AppendEntry(std::string& entries, const std::string& text, std::string& listed) const;
+
+    // The entries of a form deflated, once a second workbook asks; null
+    // before, and for a table too small to be worth it.
+    std::shared_ptr<const TDeflatedStretch> DeflatedEntries(bool withCounts, const std::string& entries) const;
+
+private:
+    // One for each form, AsRead and WithCounts.
+    std::shared_ptr<TDeflatedEntries> FDeflated[2] = {std::make_shared<TDeflatedEntries>(),
+                                                      std::make_shared<TDeflatedEntries>()};
 };
+
+namespace {
+// Smaller entries deflate in no time; and the zip writer's level for the
+// stretch, made once, can afford more than the per-workbook level.
+constexpr std::size_t kSmallestDeflatedEntries = 4096;
+constexpr int kDeflatedEntriesLevel = 6;
+}  // namespace
+
+std::shared_ptr<const TDeflatedStretch> TSharedStringsTemplate::DeflatedEntries(bool withCounts,
+                                                                               const std::string& entries) const {
+    if (entries.size() < kSmallestDeflatedEntries) return nullptr;
+    TDeflatedEntries& deflated = *FDeflated[withCounts ? 1 : 0];
+    if (deflated.Workbooks.fetch_add(1) < 1) return nullptr;
+    std::call_once(deflated.Once, [&] {
+        deflated.Stretch = std::make_shared<const TDeflatedStretch>(
+            TZipArchive::DeflateStretch(entries, kDeflatedEntriesLevel));
+    });
+    return deflated.Stretch;
+}
 
 namespace {
 
@@ -350,7 +390,13 @@ void TSharedStringsXML::WriteFile() {
     for (const auto& piece : form.Pieces) size += piece.Text.size();
     std::string part;
     part.reserve(size);
+    const std::string* entries = nullptr;
+    std::size_t entriesAt = 0;
     for (const auto& piece : form.Pieces) {
+        if (piece.Then == TSharedStringsTemplate::kEntries) {
+            entries = &piece.Text;
+            entriesAt = part.size();
+        }
         part += piece.Text;
         part += piece.Then == TSharedStringsTemplate::kCount         ? count
                 : piece.Then == TSharedStringsTemplate::kUniqueCount ? unique
@@ -358,7 +404,12 @@ void TSharedStringsXML::WriteFile() {
     }
     part += form.Last;
     if (FPackage) {
-        FPackage->Put(PackageName(Filename), std::move(part));
+        std::shared_ptr<const TDeflatedStretch> deflated;
+        if (entries) deflated = FTemplate->DeflatedEntries(FCountsWritten, *entries);
+        if (deflated)
+            FPackage->Put(PackageName(Filename), std::move(part), std::move(deflated), entriesAt);
+        else
+            FPackage->Put(PackageName(Filename), std::move(part));
         return;
     }
     const std::filesystem::path target = PartPath(NewRootDirectory, Filename);

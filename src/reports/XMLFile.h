@@ -13,6 +13,7 @@
 namespace velta {
 
 class TTemplatePart;
+struct TDeflatedStretch;
 
 // One part of a package: its own text, or an unedited template part held
 // by reference, which the zip takes in the form it compressed once for every
@@ -20,6 +21,9 @@ class TTemplatePart;
 struct TPackagePart {
     std::string Text;
     std::shared_ptr<const TTemplatePart> Template;
+    // A stretch of Text, from StretchAt, that is deflated already.
+    std::shared_ptr<const TDeflatedStretch> Stretch;
+    std::size_t StretchAt = 0;
     std::string_view Bytes() const;
 };
 
@@ -29,10 +33,14 @@ struct TPackagePart {
 class TPackageParts {
 public:
     // part: the name inside the package, without a leading separator.
-    void Put(const std::string& part, std::string content) { FParts[part] = {std::move(content), nullptr}; }
+    void Put(const std::string& part, std::string content) { FParts[part] = {std::move(content), nullptr, nullptr}; }
+    void Put(const std::string& part, std::string content, std::shared_ptr<const TDeflatedStretch> stretch,
+             std::size_t at) {
+        FParts[part] = {std::move(content), nullptr, std::move(stretch), at};
+    }
     // The template's part as it stands, neither copied nor edited.
     void PutTemplatePart(const std::string& part, std::shared_ptr<const TTemplatePart> source) {
-        FParts[part] = {std::string(), std::move(source)};
+        FParts[part] = {std::string(), std::move(source), nullptr};
     }
     const std::map<std::string, TPackagePart>& Parts() const { return FParts; }
     void Clear() { FParts.clear(); }

@@ -1,7 +1,9 @@
 #include "reports/ZipArchive.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -122,6 +124,59 @@ void TZipArchive::Add(std::string_view name, std::string_view bytes, const TZipE
     if (data.Size != bytes.size())
         throw EInOutError("The zip archive was given data of another size for " + Quoted(name) + ".");
     Append(name, data.Crc, bytes.size(), !data.Deflated, data.Deflated ? std::string_view(data.Compressed) : bytes);
+}
+
+void TZipArchive::Add(std::string_view name, std::string_view bytes, std::size_t at, const TDeflatedStretch& stretch) {
+    if (at > bytes.size() || bytes.substr(at, stretch.Raw.size()) != stretch.Raw) {
+        Add(name, bytes, true);
+        return;
+    }
+    CheckEntry(name, bytes.size());
+    const std::uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+    std::string data;
+    // Stored blocks for what comes before: a header of three bits, padded
+    // to the byte, then the length and its complement.
+    for (std::size_t done = 0; done < at;) {
+        const std::size_t length = std::min<std::size_t>(at - done, 0xffff);
+        data += '\0';
+        Put16(data, length);
+        Put16(data, ~length & 0xffff);
+        data.append(bytes.substr(done, length));
+        done += length;
+    }
+    data += stretch.Compressed;
+    // The rest ends the stream; a compressor of its own refers to nothing
+    // before it, so it may start fresh here.
+    data += Deflated(FLevel, name, bytes.substr(at + stretch.Raw.size()));
+    const bool stored = data.size() >= bytes.size();
+    Append(name, crc, bytes.size(), stored, stored ? bytes : std::string_view(data));
+}
+
+TDeflatedStretch TZipArchive::DeflateStretch(std::string_view raw, int level) {
+    if (level < 1 || level > 9) throw EInOutError("The zip compression level " + std::to_string(level) + " is not 1 to 9.");
+    TDeflatedStretch stretch;
+    stretch.Raw = raw;
+    z_stream stream{};
+    // Raw deflate, as a zip entry holds it.
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EInOutError("The zip archive could not set up compression.");
+    std::string out(deflateBound(&stream, raw.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    stream.avail_in = static_cast<uInt>(raw.size());
+    int result = Z_OK;
+    do {
+        if (stream.total_out == out.size()) out.resize(out.size() * 2);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
+        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        // A sync flush ends on a byte with an empty stored block that is not
+        // final: more blocks may follow.
+        result = deflate(&stream, Z_SYNC_FLUSH);
+    } while (result == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0));
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_OK && result != Z_BUF_ERROR) throw EInOutError("The zip archive could not compress a shared stretch.");
+    stretch.Compressed = std::move(out);
+    return stretch;
 }
 
 TZipEntryData TZipArchive::Prepare(std::string_view name, std::string_view bytes, int level) {

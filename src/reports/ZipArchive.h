@@ -25,6 +25,15 @@ struct TZipEntryData {
     std::string Compressed;    // the raw deflate stream when deflated
 };
 
+// A stretch of an entry deflated beforehand into blocks that neither end
+// the stream nor leave a bit over: an entry whose middle every workbook of
+// a batch shares (the string table's template entries) is then deflated
+// around that middle only.
+struct TDeflatedStretch {
+    std::string Raw;         // the stretch's bytes
+    std::string Compressed;  // its deflate blocks, none of them final
+};
+
 class TZipArchive {
 public:
     // The deflate level of the compressed entries, 1 to 9. expectedBytes:
@@ -40,6 +49,11 @@ public:
     // The same with the data made beforehand by Prepare from these bytes;
     // raises EInOutError when the data is of bytes of another size.
     void Add(std::string_view name, std::string_view bytes, const TZipEntryData& data);
+    // The same as Add(name, bytes, true), with bytes[at, at + stretch size)
+    // taken from the stretch: what comes before it is stored, what comes
+    // after it deflated. Bytes without the stretch there are deflated whole.
+    void Add(std::string_view name, std::string_view bytes, std::size_t at, const TDeflatedStretch& stretch);
+    static TDeflatedStretch DeflateStretch(std::string_view raw, int level);
     // What Add(name, bytes, true) stores for bytes at this deflate level.
     static TZipEntryData Prepare(std::string_view name, std::string_view bytes, int level);
     // The archive's bytes; the archive takes no more entries.

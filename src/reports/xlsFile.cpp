@@ -89,6 +89,10 @@ std::string ZipPackageBytes(const TPackageParts& parts, int level) {
     for (const auto* part : InPackageOrder(parts)) {
         const auto& [name, content] = *part;
         const bool compress = level > 0 && WorthCompressing(*part);
+        if (compress && content.Stretch) {
+            archive.Add(name, content.Bytes(), content.StretchAt, *content.Stretch);
+            continue;
+        }
         if (!compress || !content.Template) {
             archive.Add(name, content.Bytes(), compress);
             continue;

@@ -161,4 +161,37 @@ TEST(ZipArchiveTest, AnEntryDeflatedBeforehandIsTheEntryAddCompresses) {
     EXPECT_THROW(archive.Add("other.xml", Xml(301), sheetData), EInOutError) << "data of other bytes";
 }
 
+// The string table's template entries are deflated once and the rest of the
+// table around them: stored before, deflated after. Whatever the stretch's
+// place, the entry must read back whole, and bytes that do not hold the
+// stretch where it is said to be are deflated whole instead.
+TEST(ZipArchiveTest, AnEntryAroundADeflatedStretchReadsBackWhole) {
+    const std::string middle = Xml(400);
+    const TDeflatedStretch stretch = TZipArchive::DeflateStretch(middle, 6);
+    ASSERT_LT(stretch.Compressed.size(), middle.size());
+    struct TCase {
+        const char* Name;
+        std::string Before, After;
+        std::size_t At;  // where the stretch is said to be
+    } cases[] = {
+        {"in the middle", "<sst count=\"12\">", "<si><t>added</t></si></sst>", 16},
+        {"at the start", "", Xml(20), 0},
+        {"at the end", Xml(20), "", Xml(20).size()},
+        {"after more than one stored block", Noise(70000), "</sst>", 70000},
+        {"said to be elsewhere", "<sst>", "</sst>", 3},
+    };
+    TZipArchive archive(1);
+    std::vector<std::string> written;
+    for (const TCase& c : cases) {
+        written.push_back(c.Before + middle + c.After);
+        archive.Add(c.Name, written.back(), c.At, stretch);
+    }
+    const std::vector<TReadEntry> entries = ReadBack(archive.Finish());
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].Name, cases[i].Name);
+        EXPECT_EQ(entries[i].Bytes, written[i]) << cases[i].Name;
+    }
+}
+
 }  // namespace
