@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace velta {
 
@@ -63,36 +64,66 @@ bool ContoursContain(const std::vector<TContour>& contours, TPointF p) {
 
 namespace {
 
-// A buffer this large comes fresh from the kernel, each of its pages a fault
-// when first written; asking for them all at once costs a fraction of that
-// on a virtual machine, and the command line draws one picture a process.
-// Kernels before 5.14 refuse, which costs nothing.
-std::vector<std::uint8_t> FreshBuffer(std::size_t size, std::uint8_t value) {
-    std::vector<std::uint8_t> buffer;
-    buffer.reserve(size);
-#ifdef MADV_POPULATE_WRITE
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (start + page - 1) / page * page, end = (start + size) / page * page;
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#endif
-    buffer.resize(size, value);
-    return buffer;
-}
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 }  // namespace
+
+// Below a quarter of a large page the heap's memory, likely touched before,
+// costs less. A large page is only ever granted at an address that is a
+// multiple of its size: twice the size is mapped and all but an aligned
+// large page handed back. Where the system grants none (large pages turned
+// off, none free), the small pages are asked for all at once, a fraction of
+// a fault each on a virtual machine; kernels before 5.14 refuse that too,
+// which costs nothing.
+TPixelMemory::TPixelMemory(std::size_t size) {
+    if (size < kLargePage / 4) {
+        FSmall.assign(size, 0);
+        FData = FSmall.data();
+        return;
+    }
+    const std::size_t reserved = size <= kLargePage ? 2 * kLargePage : size;
+    void* mapping = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) throw std::bad_alloc();
+    auto* start = static_cast<std::uint8_t*>(mapping);
+    FMapping = mapping;
+    FMappedSize = reserved;
+    if (size <= kLargePage) {
+        const auto address = reinterpret_cast<std::uintptr_t>(start);
+        auto* aligned = reinterpret_cast<std::uint8_t*>((address + kLargePage - 1) / kLargePage * kLargePage);
+        if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+        const std::size_t tail = static_cast<std::size_t>(start + reserved - (aligned + kLargePage));
+        if (tail) ::munmap(aligned + kLargePage, tail);
+        FMapping = start = aligned;
+        FMappedSize = kLargePage;
+#ifdef MADV_HUGEPAGE
+        ::madvise(start, kLargePage, MADV_HUGEPAGE);
+#endif
+    }
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    ::madvise(start, (size + page - 1) / page * page, MADV_POPULATE_WRITE);
+#endif
+    FData = start;
+}
+
+TPixelMemory::~TPixelMemory() {
+    if (FMapping) ::munmap(FMapping, FMappedSize);
+}
 
 TPictureCanvas::TPictureCanvas(int width, int height, TRgba ground)
     : FWidth(width),
       FHeight(height),
-      FRgb(FreshBuffer(static_cast<std::size_t>(width) * height * 3, ground.R)),
-      FMask(FreshBuffer(static_cast<std::size_t>(width) * height, 0)),
+      FMemory(static_cast<std::size_t>(width) * height * 4),
+      FRgb(FMemory.Data()),
+      FMask(FMemory.Data() + static_cast<std::size_t>(width) * height * 3),
       FRow(static_cast<std::size_t>(width) + 2, 0.0f),
       FClip{0, 0, width, height} {
-    for (std::size_t i = 0; i < FRgb.size(); i += 3) {
-        FRgb[i] = ground.R;
-        FRgb[i + 1] = ground.G;
-        FRgb[i + 2] = ground.B;
+    // The mask starts zeroed, as the memory comes.
+    std::uint8_t* pixel = FRgb;
+    for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i, pixel += 3) {
+        pixel[0] = ground.R;
+        pixel[1] = ground.G;
+        pixel[2] = ground.B;
     }
 }
 
