@@ -184,7 +184,12 @@ private:
 
 std::uint64_t LittleEndian(const char* at, int bytes) {
     std::uint64_t value = 0;
-    for (int k = 0; k < bytes; ++k) value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[k])) << (8 * k);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, at, static_cast<std::size_t>(bytes));
+    } else {
+        for (int k = 0; k < bytes; ++k)
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[k])) << (8 * k);
+    }
     return value;
 }
 
