@@ -257,10 +257,15 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
         end = std::min(end, FWidth + 2);
         std::uint8_t* pixels = &FRgb[static_cast<std::size_t>(y) * FWidth * 3];
         float winding = 0;
-        for (int x = first; x < end; ++x) {
+        for (int x = first; x < end;) {
             winding += row[x];
             row[x] = 0;
-            if (x >= FClip.X1) continue;
+            // The cells after it that no edge reaches keep its winding: the
+            // coverage is found once for the run. Inside a county, and
+            // outside, that is most of a row.
+            int runEnd = x + 1;
+            while (runEnd < end && row[runEnd] == 0) ++runEnd;
+            const int paintEnd = std::min(runEnd, FClip.X1);
             float w = std::abs(winding);
             if (rule == TFillRule::frOddEven) {
                 w -= 2.0f * static_cast<float>(static_cast<int>(w * 0.5f));
@@ -269,7 +274,11 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
             // Each pixel's coverage is found once here, so it is laid on at
             // once rather than through the mask. Below half a 255th the
             // mask would have kept nothing either.
-            if (w > 0.5f / 255) Blend(&pixels[x * 3], std::min(w, 1.0f) * alpha, colour);
+            if (w > 0.5f / 255) {
+                const float a = std::min(w, 1.0f) * alpha;
+                for (int p = x; p < paintEnd; ++p) Blend(&pixels[p * 3], a, colour);
+            }
+            x = runEnd;
         }
     }
 }
