@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace velta {
@@ -118,13 +119,16 @@ TPictureCanvas::TPictureCanvas(int width, int height, TRgba ground)
       FMask(FMemory.Data() + static_cast<std::size_t>(width) * height * 3),
       FRow(static_cast<std::size_t>(width) + 2, 0.0f),
       FClip{0, 0, width, height} {
-    // The mask starts zeroed, as the memory comes.
-    std::uint8_t* pixel = FRgb;
-    for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i, pixel += 3) {
-        pixel[0] = ground.R;
-        pixel[1] = ground.G;
-        pixel[2] = ground.B;
+    // The mask starts zeroed, as the memory comes. The first row is laid
+    // pixel by pixel and copied into the others, a block move each.
+    if (width <= 0 || height <= 0) return;
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    for (std::size_t i = 0; i < stride; i += 3) {
+        FRgb[i] = ground.R;
+        FRgb[i + 1] = ground.G;
+        FRgb[i + 2] = ground.B;
     }
+    for (int y = 1; y < height; ++y) std::memcpy(FRgb + y * stride, FRgb, stride);
 }
 
 void TPictureCanvas::SetClip(const TRectF& clip) {
