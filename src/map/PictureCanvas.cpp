@@ -38,6 +38,13 @@ inline void Blend(std::uint8_t* pixel, float a, TRgba colour) {
 
 int RoundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+// A squared distance past a shape's reach by this factor puts the pixel
+// surely outside, whatever the rounding of its square root; one short of
+// the inner reach by the other, surely inside. The margins are far above a
+// double's rounding and far below anything a pixel's coverage can show.
+constexpr double kBeyond = 1 + 1e-9;
+constexpr double kWithin = 1 - 1e-9;
+
 double Length(double x, double y) { return std::sqrt(x * x + y * y); }
 
 double RoundedRectDistance(const TRectF& rect, double radius, TPointF p) {
@@ -295,6 +302,7 @@ void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
                                     std::max(a.X, b.X) + reach, std::max(a.Y, b.Y) + reach);
     const double dx = b.X - a.X, dy = b.Y - a.Y;
     const double length2 = dx * dx + dy * dy;
+    const double beyondReach2 = reach * reach * kBeyond;
     for (int y = box.Y0; y < box.Y1; ++y) {
         const double cy = y + 0.5;
         double from = 0, to = 1;
@@ -310,7 +318,10 @@ void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
         for (int x = x0; x < x1; ++x) {
             const double px = x + 0.5 - a.X, py = cy - a.Y;
             const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
-            Cover(x, y, BandCoverage(Length(px - t * dx, py - t * dy), width));
+            const double ex = px - t * dx, ey = py - t * dy;
+            const double distance2 = ex * ex + ey * ey;
+            if (distance2 >= beyondReach2) continue;
+            Cover(x, y, BandCoverage(std::sqrt(distance2), width));
         }
         Touch(y, x0, x1);
     }
@@ -329,9 +340,21 @@ void TPictureCanvas::StrokeContours(const std::vector<TContour>& contours, bool 
 void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
     const TPixelBox box = BoxWithin(centre.X - radius - 1, centre.Y - radius - 1, centre.X + radius + 1,
                                     centre.Y + radius + 1);
+    // Pixels this near the centre are covered whole, those this far not at
+    // all: neither needs its distance taken.
+    const double inside = radius - 0.5;
+    const double within2 = inside > 0 ? inside * inside * kWithin : -1;
+    const double beyond2 = (radius + 0.5) * (radius + 0.5) * kBeyond;
     for (int y = box.Y0; y < box.Y1; ++y) {
-        for (int x = box.X0; x < box.X1; ++x)
-            Cover(x, y, InsideCoverage(Length(x + 0.5 - centre.X, y + 0.5 - centre.Y) - radius));
+        const double ey = y + 0.5 - centre.Y;
+        for (int x = box.X0; x < box.X1; ++x) {
+            const double ex = x + 0.5 - centre.X;
+            const double distance2 = ex * ex + ey * ey;
+            if (distance2 <= within2)
+                Cover(x, y, 1.0f);
+            else if (distance2 < beyond2)
+                Cover(x, y, InsideCoverage(std::sqrt(distance2) - radius));
+        }
         Touch(y, box.X0, box.X1);
     }
     Paint(colour);
