@@ -153,6 +153,7 @@ bool TxlsFile::WriteReport() {
     FContentTypes.ActivateXML();
     FContentTypes.WriteFile();
     Ui().ProgressStep();
+    if (FPicture) FParts.Put(TXMLFile::PackageName(kMediaPart), FPicture());
     return ZipPackage();
 }
 
@@ -175,7 +176,7 @@ void TxlsFile::CopyStaticParts() {
     TCorePropertiesXML properties;
     PrepareRoots(properties);
     properties.Write();
-    CopyMedia();
+    if (!FPicture) CopyMedia();
     for (int n = 1; n <= kPrinterSettingsParts; ++n)
         WriteFile("/xl/printersettings/printerSettings" + std::to_string(n) + ".bin");
     for (const char* part : kStaticPartsAfterMedia) WriteFile(part);
