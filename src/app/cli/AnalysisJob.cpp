@@ -4,6 +4,7 @@
 #include <ctime>
 #include <future>
 #include <sstream>
+#include <system_error>
 
 #include "AnalysisFiles.h"
 #include "AnalysisSpec.h"
@@ -67,8 +68,14 @@ std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::file
                                                 "shows no plume map.");
         return WriteWorkbook(analysis, folder, name, flush);
     }
-    std::future<std::string> picture =
-        std::async(std::launch::async, [scene = *scene] { return DrawPlumeJpeg(scene, ShippedBoundariesOrNone()); });
+    const auto draw = [scene = *scene] { return DrawPlumeJpeg(scene, ShippedBoundariesOrNone()); };
+    std::future<std::string> picture;
+    try {
+        picture = std::async(std::launch::async, draw);
+    } catch (const std::system_error&) {
+        // No thread to be had: drawn when the writer asks for it.
+        picture = std::async(std::launch::deferred, draw);
+    }
     return WriteWorkbook(analysis, folder, name, flush, [&picture] { return picture.get(); });
 }
 
