@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace velta {
@@ -74,6 +75,20 @@ namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
+// Large pages handed back by earlier pictures, kept for the next: a batch
+// draws picture after picture, and a page already granted costs a clearing
+// where a new one costs a grant. As many as pictures are drawn at once.
+struct TLargePages {
+    std::mutex Lock;
+    std::vector<void*> Free;
+    static constexpr std::size_t kKept = 4;
+};
+
+TLargePages& KeptLargePages() {
+    static TLargePages pages;
+    return pages;
+}
+
 }  // namespace
 
 // Below a quarter of a large page the heap's memory, likely touched before,
@@ -87,6 +102,20 @@ TPixelMemory::TPixelMemory(std::size_t size) {
     if (size < kLargePage / 4) {
         FSmall.assign(size, 0);
         FData = FSmall.data();
+        return;
+    }
+    if (size <= kLargePage) {
+        TLargePages& kept = KeptLargePages();
+        std::lock_guard<std::mutex> lock(kept.Lock);
+        if (!kept.Free.empty()) {
+            FMapping = kept.Free.back();
+            kept.Free.pop_back();
+        }
+    }
+    if (FMapping) {
+        FMappedSize = kLargePage;
+        FData = static_cast<std::uint8_t*>(FMapping);
+        std::memset(FData, 0, size);
         return;
     }
     const std::size_t reserved = size <= kLargePage ? 2 * kLargePage : size;
@@ -115,7 +144,16 @@ TPixelMemory::TPixelMemory(std::size_t size) {
 }
 
 TPixelMemory::~TPixelMemory() {
-    if (FMapping) ::munmap(FMapping, FMappedSize);
+    if (!FMapping) return;
+    if (FMappedSize == kLargePage) {
+        TLargePages& kept = KeptLargePages();
+        std::lock_guard<std::mutex> lock(kept.Lock);
+        if (kept.Free.size() < TLargePages::kKept) {
+            kept.Free.push_back(FMapping);
+            return;
+        }
+    }
+    ::munmap(FMapping, FMappedSize);
 }
 
 TPictureCanvas::TPictureCanvas(int width, int height, TRgba ground)
