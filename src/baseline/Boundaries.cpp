@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "foundation/Exceptions.h"
@@ -128,19 +130,38 @@ std::vector<TOutline> ReadOutlines(const json& topology, const char* objectName,
     return outlines;
 }
 
-// The compact form: a signature, the county and state counts, then each
-// outline as its code, its name, its rings (each its box, then its
-// longitude/latitude pairs), then which ring is its largest and that ring's
-// centroid, all numbers little-endian. Doubles are stored bit for bit, so the
-// outlines read back are the very ones the TopoJSON gave. The boxes and
-// centroids are the index a map needs: stored, a map reads only the points
-// of the rings in its view, where computing them read every point.
-constexpr std::string_view kCompactSignature{"VELTAOUTLINES-2\n", 16};
+// The compact form, all numbers little-endian, its index in front, so that a
+// reader touches the index and the points of the rings it needs, not pages
+// of points all through the file:
+//   the signature; the numbers of counties, states and rings and the length
+//   of the texts (4 bytes each);
+//   each outline's box (west, south, east, north), counties then states;
+//   each outline's label point (its largest ring's centroid), then its first
+//   ring, its number of rings, which of them is the largest and where its
+//   texts start (4 bytes each);
+//   each ring's box, its first point and its number of points (4 bytes each);
+//   the texts: each outline's code (its length in 1 byte) and name (2 bytes);
+//   the points, longitude/latitude pairs, ring after ring.
+// Outlines, rings, texts and points follow one another in order, which the
+// reader checks. Doubles are stored bit for bit, so the outlines read back
+// are the very ones the TopoJSON gave.
+constexpr std::string_view kCompactSignature{"VELTAOUTLINES-3\n", 16};
+constexpr std::string_view kCompactFamily{"VELTAOUTLINES-", 14};
+constexpr std::size_t kHeaderBytes = 16 + 4 * 4;
+constexpr std::size_t kBoxBytes = 32;
+constexpr std::size_t kOutlineEntryBytes = 16 + 4 * 4;
+constexpr std::size_t kRingEntryBytes = 32 + 2 * 4;
+constexpr std::size_t kPointBytes = 16;
 
 class TCompactWriter {
 public:
     void Unsigned(std::uint64_t value, int bytes) {
         for (int k = 0; k < bytes; ++k) FBytes.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+    }
+    // A count or a place, in the form's 4 bytes.
+    void Count(std::uint64_t value) {
+        if (value > 0xFFFFFFFFu) throw Exception("The map outlines are too large for the compact form.");
+        Unsigned(value, 4);
     }
     void Text(const std::string& text, int lengthBytes) {
         if (text.size() >> (8 * lengthBytes)) throw Exception("A map outline's code or name is too long: " + text);
@@ -148,127 +169,162 @@ public:
         FBytes += text;
     }
     void Double(double value) { Unsigned(std::bit_cast<std::uint64_t>(value), 8); }
+    void Box(const TLonLatBox& box) {
+        for (const double edge : {box.West, box.South, box.East, box.North}) Double(edge);
+    }
     void Raw(std::string_view bytes) { FBytes.append(bytes); }
+    std::size_t Size() const { return FBytes.size(); }
     std::string Take() { return std::move(FBytes); }
 
 private:
     std::string FBytes;
 };
 
-// Every count is checked against the bytes left before anything is
-// allocated for it, so a damaged file is refused rather than read past its
-// end or made to ask for gigabytes.
-class TCompactReader {
-public:
-    explicit TCompactReader(std::string_view bytes) : FBytes(bytes) {}
+[[noreturn]] void Damaged(const std::string& why) { throw Exception("The map boundaries file is damaged: " + why + "."); }
 
-    std::uint64_t Unsigned(int bytes, const char* what) {
-        Need(static_cast<std::size_t>(bytes), what);
-        std::uint64_t value = 0;
+std::uint64_t LittleEndian(const char* at, int bytes) {
+    std::uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, at, static_cast<std::size_t>(bytes));
+    } else {
         for (int k = 0; k < bytes; ++k)
-            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(FBytes[FAt + k])) << (8 * k);
-        FAt += static_cast<std::size_t>(bytes);
-        return value;
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[k])) << (8 * k);
     }
-    std::size_t Count(int bytes, std::size_t itemBytes, const char* what) {
-        const std::uint64_t count = Unsigned(bytes, what);
-        if (count > (FBytes.size() - FAt) / itemBytes) Damaged(std::string("a count of ") + what + " runs past the end");
-        return static_cast<std::size_t>(count);
-    }
-    std::string Text(int lengthBytes, const char* what) {
-        const std::size_t length = Count(lengthBytes, 1, what);
-        std::string text(FBytes.substr(FAt, length));
-        FAt += length;
-        return text;
-    }
-    void Points(TRing& ring, std::size_t count) {
-        ring.resize(count);
-        if constexpr (std::endian::native == std::endian::little && sizeof(TLonLat) == 16) {
-            std::memcpy(ring.data(), FBytes.data() + FAt, count * 16);
-            FAt += count * 16;
-        } else {
-            for (TLonLat& p : ring) {
-                p.Lon = std::bit_cast<double>(Unsigned(8, "longitude"));
-                p.Lat = std::bit_cast<double>(Unsigned(8, "latitude"));
-            }
-        }
-    }
-    // Leaves points where they are, for reading later: where they start.
-    std::size_t SkipPoints(std::size_t count) {
-        const std::size_t at = FAt;
-        FAt += count * 16;
-        return at;
-    }
-    double Double(const char* what) { return std::bit_cast<double>(Unsigned(8, what)); }
-    bool AtEnd() const { return FAt == FBytes.size(); }
-    [[noreturn]] static void Damaged(const std::string& why) {
-        throw Exception("The map boundaries file is damaged: " + why + ".");
-    }
+    return value;
+}
 
-private:
-    void Need(std::size_t bytes, const char* what) {
-        if (FBytes.size() - FAt < bytes) Damaged(std::string("it ends inside ") + what);
-    }
+double DoubleAt(const char* at) { return std::bit_cast<double>(LittleEndian(at, 8)); }
 
-    std::string_view FBytes;
-    std::size_t FAt = 0;
+TLonLatBox BoxAt(const char* at) { return {DoubleAt(at), DoubleAt(at + 8), DoubleAt(at + 16), DoubleAt(at + 24)}; }
+
+using TLayout = TBoundaries::TCompactLayout;
+
+// Outline o's entry, as the index gives it.
+struct TOutlineEntry {
+    TLonLat Centroid;
+    std::size_t FirstRing, Rings, LargestRing, TextAt;
 };
 
-void WriteOutlines(TCompactWriter& out, const std::vector<TOutline>& outlines,
-                   const std::vector<TBoundaries::TIndexedOutline>& index) {
-    for (std::size_t o = 0; o < outlines.size(); ++o) {
-        const TOutline& outline = outlines[o];
-        out.Text(outline.Fips, 1);
-        out.Text(outline.Name, 2);
-        out.Unsigned(outline.Rings.size(), 4);
-        for (std::size_t r = 0; r < outline.Rings.size(); ++r) {
-            const TLonLatBox& box = index[o].RingBoxes[r];
-            for (const double edge : {box.West, box.South, box.East, box.North}) out.Double(edge);
-            out.Unsigned(outline.Rings[r].size(), 4);
-            for (const TLonLat& p : outline.Rings[r]) {
-                out.Double(p.Lon);
-                out.Double(p.Lat);
-            }
+TOutlineEntry OutlineEntryAt(std::string_view bytes, const TLayout& layout, std::size_t o) {
+    const char* at = bytes.data() + layout.OutlineEntries + o * kOutlineEntryBytes;
+    return {{DoubleAt(at), DoubleAt(at + 8)},
+            LittleEndian(at + 16, 4),
+            LittleEndian(at + 20, 4),
+            LittleEndian(at + 24, 4),
+            LittleEndian(at + 28, 4)};
+}
+
+const char* RingEntryAt(std::string_view bytes, const TLayout& layout, std::size_t ring) {
+    return bytes.data() + layout.RingEntries + ring * kRingEntryBytes;
+}
+
+void ReadRingAt(std::string_view bytes, const TLayout& layout, std::size_t ring, TRing& points) {
+    const char* entry = RingEntryAt(bytes, layout, ring);
+    const std::size_t first = LittleEndian(entry + 32, 4), count = LittleEndian(entry + 36, 4);
+    points.resize(count);
+    const char* at = bytes.data() + layout.Points + first * kPointBytes;
+    if constexpr (std::endian::native == std::endian::little && sizeof(TLonLat) == kPointBytes) {
+        std::memcpy(points.data(), at, count * kPointBytes);
+    } else {
+        for (TLonLat& p : points) {
+            p = {DoubleAt(at), DoubleAt(at + 8)};
+            at += kPointBytes;
         }
-        out.Unsigned(index[o].LargestRing, 4);
-        out.Double(index[o].Centroid.Lon);
-        out.Double(index[o].Centroid.Lat);
     }
 }
 
-// The outlines and their index. Without places, the points are read into
-// the rings; with them, each outline's rings are left empty and their
-// points' places (offsets from base) recorded in the index instead.
-std::vector<TOutline> ReadOutlines(TCompactReader& in, std::size_t count, TOutlineKind kind,
-                                   std::vector<TBoundaries::TIndexedOutline>& index, bool places,
-                                   std::size_t base = 0) {
-    std::vector<TOutline> outlines(count);
-    index.assign(count, {});
-    for (std::size_t o = 0; o < count; ++o) {
-        TOutline& outline = outlines[o];
-        TBoundaries::TIndexedOutline& entry = index[o];
-        outline.Kind = kind;
-        outline.Fips = in.Text(1, "an outline's code");
-        outline.Name = in.Text(2, "an outline's name");
-        const std::size_t rings = in.Count(4, 4, "rings");
+// Outline o's kind, code and name, without its rings.
+TOutline NamedOutlineAt(std::string_view bytes, const TLayout& layout, std::size_t o) {
+    const char* text = bytes.data() + layout.Texts + OutlineEntryAt(bytes, layout, o).TextAt;
+    TOutline outline;
+    outline.Kind = o < layout.Counties ? TOutlineKind::okCounty : TOutlineKind::okState;
+    const std::size_t codeLength = LittleEndian(text, 1);
+    outline.Fips.assign(text + 1, codeLength);
+    text += 1 + codeLength;
+    outline.Name.assign(text + 2, LittleEndian(text, 2));
+    return outline;
+}
+
+// Every count and place in the index checked against the bytes and against
+// the order of outlines, rings, texts and points, so that a damaged file is
+// refused here, rather than read past its end or made to ask for gigabytes
+// when a map later reads an outline or a ring.
+TLayout CheckedLayout(std::string_view bytes) {
+    if (!bytes.starts_with(kCompactSignature)) {
+        if (bytes.starts_with(kCompactFamily))
+            throw Exception("The map boundaries file is of another version of the program's compact form.");
+        throw Exception("The map boundaries file is not of the program's compact form.");
+    }
+    if (bytes.size() < kHeaderBytes) Damaged("it ends inside its counts");
+    const char* base = bytes.data();
+    TLayout layout;
+    layout.Counties = LittleEndian(base + 16, 4);
+    layout.States = LittleEndian(base + 20, 4);
+    layout.Rings = LittleEndian(base + 24, 4);
+    const std::size_t textBytes = LittleEndian(base + 28, 4);
+    // Each count is below 2^32, so none of these sums overflows.
+    const std::size_t outlines = layout.Counties + layout.States;
+    layout.OutlineBoxes = kHeaderBytes;
+    layout.OutlineEntries = layout.OutlineBoxes + outlines * kBoxBytes;
+    layout.RingEntries = layout.OutlineEntries + outlines * kOutlineEntryBytes;
+    layout.Texts = layout.RingEntries + layout.Rings * kRingEntryBytes;
+    layout.Points = layout.Texts + textBytes;
+    if (layout.Points > bytes.size()) Damaged("its counts run past the end");
+    if ((bytes.size() - layout.Points) % kPointBytes) Damaged("it ends inside a point");
+    const std::size_t points = (bytes.size() - layout.Points) / kPointBytes;
+
+    std::size_t ring = 0, text = 0;
+    const char* texts = base + layout.Texts;
+    for (std::size_t o = 0; o < outlines; ++o) {
+        const TOutlineEntry entry = OutlineEntryAt(bytes, layout, o);
+        const auto which = [o] { return "outline " + std::to_string(o + 1); };
+        if (entry.FirstRing != ring || entry.TextAt != text) Damaged(which() + " is out of order");
         // What the TopoJSON reader keeps: closed rings, at least one.
-        if (rings == 0) TCompactReader::Damaged("outline " + outline.Fips + " has no ring");
-        if (!places) outline.Rings.resize(rings);
-        entry.RingBoxes.resize(rings);
-        for (std::size_t r = 0; r < rings; ++r) {
-            TLonLatBox& box = entry.RingBoxes[r];
-            for (double* edge : {&box.West, &box.South, &box.East, &box.North}) *edge = in.Double("a ring's box");
-            const std::size_t points = in.Count(4, 16, "points");
-            if (points < 4) TCompactReader::Damaged("a ring of outline " + outline.Fips + " has too few points");
-            if (places)
-                entry.RingPoints.emplace_back(base + in.SkipPoints(points), points);
-            else
-                in.Points(outline.Rings[r], points);
+        if (entry.Rings == 0) Damaged(which() + " has no ring");
+        if (entry.Rings > layout.Rings - ring) Damaged(which() + " has rings past the last");
+        if (entry.LargestRing >= entry.Rings) Damaged(which() + " names a ring it lacks");
+        ring += entry.Rings;
+        for (const int lengthBytes : {1, 2}) {
+            if (textBytes - text < static_cast<std::size_t>(lengthBytes)) Damaged("the texts end inside " + which());
+            const std::size_t length = LittleEndian(texts + text, lengthBytes);
+            text += static_cast<std::size_t>(lengthBytes);
+            if (textBytes - text < length) Damaged("the texts end inside " + which());
+            text += length;
         }
-        entry.LargestRing = static_cast<std::size_t>(in.Unsigned(4, "an outline's largest ring"));
-        if (entry.LargestRing >= rings) TCompactReader::Damaged("outline " + outline.Fips + " names a ring it lacks");
-        entry.Centroid.Lon = in.Double("an outline's centroid");
-        entry.Centroid.Lat = in.Double("an outline's centroid");
+    }
+    if (ring != layout.Rings) Damaged("rings follow the last outline's");
+    if (text != textBytes) Damaged("texts follow the last outline's");
+    std::size_t point = 0;
+    for (std::size_t r = 0; r < layout.Rings; ++r) {
+        const char* entry = RingEntryAt(bytes, layout, r);
+        const std::size_t first = LittleEndian(entry + 32, 4), count = LittleEndian(entry + 36, 4);
+        const auto which = [r] { return "ring " + std::to_string(r + 1); };
+        if (first != point) Damaged(which() + " is out of order");
+        if (count < 4) Damaged(which() + " has too few points");
+        if (count > points - point) Damaged(which() + " has points past the end");
+        point += count;
+    }
+    if (point != points) Damaged("points follow the last ring's");
+    return layout;
+}
+
+// Outlines [from, to) of a checked form, with their rings, and their index.
+std::vector<TOutline> ReadOutlinesAt(std::string_view bytes, const TLayout& layout, std::size_t from, std::size_t to,
+                                     std::vector<TBoundaries::TIndexedOutline>& index) {
+    std::vector<TOutline> outlines;
+    outlines.reserve(to - from);
+    index.assign(to - from, {});
+    for (std::size_t o = from; o < to; ++o) {
+        TOutline& outline = outlines.emplace_back(NamedOutlineAt(bytes, layout, o));
+        const TOutlineEntry entry = OutlineEntryAt(bytes, layout, o);
+        TBoundaries::TIndexedOutline& indexed = index[o - from];
+        indexed.LargestRing = entry.LargestRing;
+        indexed.Centroid = entry.Centroid;
+        outline.Rings.resize(entry.Rings);
+        for (std::size_t r = 0; r < entry.Rings; ++r) {
+            indexed.RingBoxes.push_back(BoxAt(RingEntryAt(bytes, layout, entry.FirstRing + r)));
+            ReadRingAt(bytes, layout, entry.FirstRing + r, outline.Rings[r]);
+        }
     }
     return outlines;
 }
@@ -331,76 +387,96 @@ TBoundaries TBoundaries::FromTopoJson(const std::string& text) {
 }
 
 std::string TBoundaries::ToCompact() const {
-    ReadAllRings();
+    // Read from a file, the bytes were checked and are what would be written.
+    if (FFile) return std::string(FFile->Bytes());
+    TCompactWriter boxes, entries, rings, texts, points;
+    std::uint64_t ringCount = 0, pointCount = 0;
+    for (const auto& [outlines, index] : {std::pair{&FCounties, &FCountyIndex}, std::pair{&FStates, &FStateIndex}}) {
+        for (std::size_t o = 0; o < outlines->size(); ++o) {
+            const TOutline& outline = (*outlines)[o];
+            const TIndexedOutline& indexed = (*index)[o];
+            TLonLatBox box = indexed.RingBoxes.empty() ? TLonLatBox{} : indexed.RingBoxes.front();
+            for (const TLonLatBox& b : indexed.RingBoxes)
+                box = {std::min(box.West, b.West), std::min(box.South, b.South), std::max(box.East, b.East),
+                       std::max(box.North, b.North)};
+            boxes.Box(box);
+            entries.Double(indexed.Centroid.Lon);
+            entries.Double(indexed.Centroid.Lat);
+            entries.Count(ringCount);
+            entries.Count(outline.Rings.size());
+            entries.Count(indexed.LargestRing);
+            entries.Count(texts.Size());
+            texts.Text(outline.Fips, 1);
+            texts.Text(outline.Name, 2);
+            for (std::size_t r = 0; r < outline.Rings.size(); ++r) {
+                rings.Box(indexed.RingBoxes[r]);
+                rings.Count(pointCount);
+                rings.Count(outline.Rings[r].size());
+                for (const TLonLat& p : outline.Rings[r]) {
+                    points.Double(p.Lon);
+                    points.Double(p.Lat);
+                }
+                pointCount += outline.Rings[r].size();
+            }
+            ringCount += outline.Rings.size();
+        }
+    }
     TCompactWriter out;
     out.Raw(kCompactSignature);
-    out.Unsigned(FCounties.size(), 4);
-    out.Unsigned(FStates.size(), 4);
-    WriteOutlines(out, FCounties, FCountyIndex);
-    WriteOutlines(out, FStates, FStateIndex);
+    out.Count(FCounties.size());
+    out.Count(FStates.size());
+    out.Count(ringCount);
+    out.Count(texts.Size());
+    for (TCompactWriter* part : {&boxes, &entries, &rings, &texts, &points}) out.Raw(part->Take());
     return out.Take();
 }
 
 TBoundaries TBoundaries::FromCompact(std::string_view bytes) {
-    if (!bytes.starts_with(kCompactSignature))
-        throw Exception("The map boundaries file is not of the program's compact form.");
-    TCompactReader in(bytes.substr(kCompactSignature.size()));
-    // The smallest outline takes 1 + 2 + 4 bytes.
-    const std::size_t counties = in.Count(4, 7, "counties");
-    const std::size_t states = in.Count(4, 7, "states");
+    const TCompactLayout layout = CheckedLayout(bytes);
     TBoundaries boundaries;
-    boundaries.FCounties = ReadOutlines(in, counties, TOutlineKind::okCounty, boundaries.FCountyIndex, false);
-    boundaries.FStates = ReadOutlines(in, states, TOutlineKind::okState, boundaries.FStateIndex, false);
-    if (!in.AtEnd()) TCompactReader::Damaged("bytes follow the last outline");
+    boundaries.FCounties = ReadOutlinesAt(bytes, layout, 0, layout.Counties, boundaries.FCountyIndex);
+    boundaries.FStates =
+        ReadOutlinesAt(bytes, layout, layout.Counties, layout.Counties + layout.States, boundaries.FStateIndex);
     return boundaries;
 }
 
-// Mapped rather than read into a buffer: a map needs the points of a few
-// rings, and copying all of them into fresh memory, page by page, cost a gas
-// run more than drawing its picture.
+struct TBoundaries::TNamedOutlines {
+    std::mutex Lock;
+    std::map<std::size_t, TOutline> Outlines;  // nodes stay put: visible outlines point to them
+};
+
+// Mapped rather than read into a buffer, and only its index checked: a map
+// needs the points of a few rings, and making every outline's record in
+// fresh memory, page by page, cost a gas run more than drawing its picture.
 TBoundaries TBoundaries::FromFile(const std::filesystem::path& file) {
-    std::shared_ptr<const TMappedFile> mappedFile = TMappedFile::Map(file, true);
+    std::shared_ptr<const TMappedFile> mappedFile = TMappedFile::Map(file);
     if (!mappedFile) throw EInOutError("The map boundaries file cannot be opened: " + file.string());
     try {
-        if (mappedFile->Bytes().starts_with(kCompactSignature)) return FromMappedCompact(std::move(mappedFile));
-        return FromTopoJson(std::string(mappedFile->Bytes()));
+        if (!mappedFile->Bytes().starts_with(kCompactFamily)) return FromTopoJson(std::string(mappedFile->Bytes()));
+        TBoundaries boundaries;
+        boundaries.FLayout = CheckedLayout(mappedFile->Bytes());
+        boundaries.FFile = std::move(mappedFile);
+        boundaries.FNamed = std::make_shared<TNamedOutlines>();
+        return boundaries;
     } catch (const Exception& e) {
         throw Exception(file.string() + ": " + e.what());
     }
 }
 
-TBoundaries TBoundaries::FromMappedCompact(std::shared_ptr<const TMappedFile> file) {
-    const std::string_view bytes = file->Bytes();
-    TCompactReader in(bytes.substr(kCompactSignature.size()));
-    const std::size_t counties = in.Count(4, 7, "counties");
-    const std::size_t states = in.Count(4, 7, "states");
-    TBoundaries boundaries;
-    boundaries.FCounties =
-        ReadOutlines(in, counties, TOutlineKind::okCounty, boundaries.FCountyIndex, true, kCompactSignature.size());
-    boundaries.FStates =
-        ReadOutlines(in, states, TOutlineKind::okState, boundaries.FStateIndex, true, kCompactSignature.size());
-    if (!in.AtEnd()) TCompactReader::Damaged("bytes follow the last outline");
-    boundaries.FFile = std::move(file);
-    return boundaries;
-}
-
-const TRing& TBoundaries::Ring(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
-                               std::size_t o, std::size_t r, TRing& buffer) const {
-    if (!FFile) return outlines[o].Rings[r];
-    const auto [offset, count] = index[o].RingPoints[r];
-    TCompactReader(FFile->Bytes().substr(offset, count * 16)).Points(buffer, count);
-    return buffer;
-}
-
 void TBoundaries::ReadAllRings() const {
     if (!FFile) return;
     std::call_once(*FAllRingsRead, [this] {
-        TRing ring;
-        for (auto [outlines, index] : {std::pair{&FCounties, &FCountyIndex}, std::pair{&FStates, &FStateIndex}})
-            for (std::size_t o = 0; o < outlines->size(); ++o)
-                for (std::size_t r = 0; r < (*index)[o].RingPoints.size(); ++r)
-                    (*outlines)[o].Rings.push_back(Ring(*outlines, *index, o, r, ring));
+        std::vector<TIndexedOutline> unused;
+        FCounties = ReadOutlinesAt(FFile->Bytes(), FLayout, 0, FLayout.Counties, unused);
+        FStates = ReadOutlinesAt(FFile->Bytes(), FLayout, FLayout.Counties, FLayout.Counties + FLayout.States, unused);
     });
+}
+
+const TOutline* TBoundaries::NamedOutline(std::size_t o) const {
+    std::lock_guard<std::mutex> lock(FNamed->Lock);
+    auto [at, added] = FNamed->Outlines.try_emplace(o);
+    if (added) at->second = NamedOutlineAt(FFile->Bytes(), FLayout, o);
+    return &at->second;
 }
 
 std::filesystem::path TBoundaries::ShippedFile() { return ProgramFolder() / "Maps" / "counties-10m.outlines"; }
@@ -417,16 +493,13 @@ const TOutline* TBoundaries::County(const std::string& fips) const {
 }
 
 void TBoundaries::BuildIndex() {
-    const auto index = [this](const std::vector<TOutline>& outlines, std::vector<TIndexedOutline>& result) {
+    const auto index = [](const std::vector<TOutline>& outlines, std::vector<TIndexedOutline>& result) {
         result.resize(outlines.size());
-        // One buffer for the rings read from a mapped file: a ring at a time.
-        TRing buffer;
         for (std::size_t o = 0; o < outlines.size(); ++o) {
             TIndexedOutline& entry = result[o];
-            const std::size_t rings = FFile ? entry.RingPoints.size() : outlines[o].Rings.size();
             double largest = -1;
-            for (std::size_t r = 0; r < rings; ++r) {
-                const TRing& ring = Ring(outlines, result, o, r, buffer);
+            for (std::size_t r = 0; r < outlines[o].Rings.size(); ++r) {
+                const TRing& ring = outlines[o].Rings[r];
                 entry.RingBoxes.push_back(RingBox(ring));
                 const double area = std::abs(RingArea(ring));
                 if (area > largest) {
@@ -434,12 +507,23 @@ void TBoundaries::BuildIndex() {
                     entry.LargestRing = r;
                 }
             }
-            entry.Centroid = RingCentroid(Ring(outlines, result, o, entry.LargestRing, buffer));
+            entry.Centroid = RingCentroid(outlines[o].Rings[entry.LargestRing]);
         }
     };
     index(FCounties, FCountyIndex);
     index(FStates, FStateIndex);
 }
+
+namespace {
+
+// A ring's box moved by whichever whole turn first brings it into the view.
+std::optional<double> ShiftIntoView(const TLonLatBox& ring, const TLonLatBox& view) {
+    for (const double shift : {0.0, -360.0, 360.0})
+        if (ring.Shifted(shift).Intersects(view)) return shift;
+    return std::nullopt;
+}
+
+}  // namespace
 
 void TBoundaries::CollectVisible(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
                                  const TLonLatBox& box, std::vector<TVisibleOutline>& visible) const {
@@ -447,25 +531,54 @@ void TBoundaries::CollectVisible(const std::vector<TOutline>& outlines, const st
         TVisibleOutline shown;
         shown.Outline = &outlines[o];
         for (std::size_t r = 0; r < index[o].RingBoxes.size(); ++r) {
-            for (const double shift : {0.0, -360.0, 360.0}) {
-                if (!index[o].RingBoxes[r].Shifted(shift).Intersects(box)) continue;
-                TRing ring;
-                if (const TRing& found = Ring(outlines, index, o, r, ring); &found != &ring) ring = found;
-                for (TLonLat& p : ring) p.Lon += shift;
-                shown.Rings.push_back(std::move(ring));
-                if (r == index[o].LargestRing) {
-                    shown.LabelPoint = {index[o].Centroid.Lon + shift, index[o].Centroid.Lat};
-                    shown.HasLabelPoint = true;
-                }
-                break;
+            const std::optional<double> shift = ShiftIntoView(index[o].RingBoxes[r], box);
+            if (!shift) continue;
+            TRing& ring = shown.Rings.emplace_back(outlines[o].Rings[r]);
+            for (TLonLat& p : ring) p.Lon += *shift;
+            if (r == index[o].LargestRing) {
+                shown.LabelPoint = {index[o].Centroid.Lon + *shift, index[o].Centroid.Lat};
+                shown.HasLabelPoint = true;
             }
         }
         if (!shown.Rings.empty()) visible.push_back(std::move(shown));
     }
 }
 
+// An outline's box holds all its rings' boxes, so an outline whose box no
+// whole turn brings into the view has no ring in it: its rings' entries are
+// not read.
+void TBoundaries::CollectVisibleInFile(std::size_t from, std::size_t to, const TLonLatBox& box,
+                                       std::vector<TVisibleOutline>& visible) const {
+    const std::string_view bytes = FFile->Bytes();
+    for (std::size_t o = from; o < to; ++o) {
+        if (!ShiftIntoView(BoxAt(bytes.data() + FLayout.OutlineBoxes + o * kBoxBytes), box)) continue;
+        const TOutlineEntry entry = OutlineEntryAt(bytes, FLayout, o);
+        TVisibleOutline shown;
+        for (std::size_t r = 0; r < entry.Rings; ++r) {
+            const std::optional<double> shift =
+                ShiftIntoView(BoxAt(RingEntryAt(bytes, FLayout, entry.FirstRing + r)), box);
+            if (!shift) continue;
+            TRing& ring = shown.Rings.emplace_back();
+            ReadRingAt(bytes, FLayout, entry.FirstRing + r, ring);
+            for (TLonLat& p : ring) p.Lon += *shift;
+            if (r == entry.LargestRing) {
+                shown.LabelPoint = {entry.Centroid.Lon + *shift, entry.Centroid.Lat};
+                shown.HasLabelPoint = true;
+            }
+        }
+        if (shown.Rings.empty()) continue;
+        shown.Outline = NamedOutline(o);
+        visible.push_back(std::move(shown));
+    }
+}
+
 std::vector<TVisibleOutline> TBoundaries::OutlinesIn(const TLonLatBox& box) const {
     std::vector<TVisibleOutline> visible;
+    if (FFile) {
+        CollectVisibleInFile(0, FLayout.Counties, box, visible);
+        CollectVisibleInFile(FLayout.Counties, FLayout.Counties + FLayout.States, box, visible);
+        return visible;
+    }
     CollectVisible(FCounties, FCountyIndex, box, visible);
     CollectVisible(FStates, FStateIndex, box, visible);
     return visible;

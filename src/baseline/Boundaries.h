@@ -3,9 +3,10 @@
 // source is the national atlas's TopoJSON (unprojected longitude and
 // latitude, data/geo/counties-10m.json); the build turns it into the compact
 // form shipped beside the program (Maps/counties-10m.outlines), which a
-// command reads in a few milliseconds where the JSON took tens. Read from a
-// file, the compact form's points stay in the mapped file until asked for:
-// a map needs the rings of a few counties, not of all three thousand.
+// command reads in a fraction of a millisecond where the JSON took tens.
+// Read from a file, the compact form stays in the mapped file until asked
+// for: its index lies at the front, and a map reads only the index and the
+// rings of a few counties, not all three thousand outlines.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -70,9 +71,11 @@ public:
         std::vector<TLonLatBox> RingBoxes;
         std::size_t LargestRing = 0;
         TLonLat Centroid;
-        // Read from a mapped file: where each ring's points lie in it (byte
-        // offset, number of points).
-        std::vector<std::pair<std::size_t, std::size_t>> RingPoints;
+    };
+    // Where the parts of a compact form lie in its bytes, once checked.
+    struct TCompactLayout {
+        std::size_t Counties = 0, States = 0, Rings = 0;
+        std::size_t OutlineBoxes = 0, OutlineEntries = 0, RingEntries = 0, Texts = 0, Points = 0;
     };
 
     // Throws velta::Exception when the text is not a TopoJSON topology with
@@ -84,7 +87,8 @@ public:
     static TBoundaries FromCompact(std::string_view bytes);
     std::string ToCompact() const;
     // Either form, told apart by the compact form's leading signature. The
-    // compact form is checked whole here, its points read when used.
+    // compact form's index is checked whole here, its outlines and points
+    // read when used.
     // Throws velta::EInOutError when the file cannot be read.
     static TBoundaries FromFile(const std::filesystem::path& file);
     // The file beside the program, read on first use and kept for the life
@@ -108,24 +112,29 @@ public:
     std::vector<TVisibleOutline> OutlinesIn(const TLonLatBox& box) const;
 
 private:
-    static TBoundaries FromMappedCompact(std::shared_ptr<const TMappedFile> file);
+    struct TNamedOutlines;
     void BuildIndex();
-    // Ring r of outline o: its points in memory, or read from the mapped
-    // file into buffer.
-    const TRing& Ring(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index, std::size_t o,
-                      std::size_t r, TRing& buffer) const;
     void ReadAllRings() const;
     void CollectVisible(const std::vector<TOutline>& outlines, const std::vector<TIndexedOutline>& index,
                         const TLonLatBox& box, std::vector<TVisibleOutline>& visible) const;
+    // The same from the mapped file's index: outline o of the file (counties
+    // first, then states) is looked at only when its box meets the view.
+    void CollectVisibleInFile(std::size_t from, std::size_t to, const TLonLatBox& box,
+                              std::vector<TVisibleOutline>& visible) const;
+    // Outline o of the mapped file with its code and name, without rings,
+    // made on first use and kept: what a visible outline points to.
+    const TOutline* NamedOutline(std::size_t o) const;
 
-    // Rings are filled in by ReadAllRings while FFile holds their points;
-    // OutlinesIn then reads the points from the file, never from Rings, so
-    // that threads drawing maps meanwhile read nothing being written.
+    // Read from a file, FCounties and FStates stay empty until ReadAllRings
+    // fills them; OutlinesIn reads the file, never them, so that threads
+    // drawing maps meanwhile read nothing being written.
     mutable std::vector<TOutline> FCounties;
     mutable std::vector<TOutline> FStates;
     std::vector<TIndexedOutline> FCountyIndex;
     std::vector<TIndexedOutline> FStateIndex;
     std::shared_ptr<const TMappedFile> FFile;
+    TCompactLayout FLayout;
+    std::shared_ptr<TNamedOutlines> FNamed;
     std::shared_ptr<std::once_flag> FAllRingsRead = std::make_shared<std::once_flag>();
 };
 

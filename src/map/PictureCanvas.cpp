@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
 
 namespace velta {
 
@@ -36,6 +39,13 @@ inline void Blend(std::uint8_t* pixel, float a, TRgba colour) {
 
 int RoundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+// A squared distance past a shape's reach by this factor puts the pixel
+// surely outside, whatever the rounding of its square root; one short of
+// the inner reach by the other, surely inside. The margins are far above a
+// double's rounding and far below anything a pixel's coverage can show.
+constexpr double kBeyond = 1 + 1e-9;
+constexpr double kWithin = 1 - 1e-9;
+
 double Length(double x, double y) { return std::sqrt(x * x + y * y); }
 
 double RoundedRectDistance(const TRectF& rect, double radius, TPointF p) {
@@ -63,37 +73,107 @@ bool ContoursContain(const std::vector<TContour>& contours, TPointF p) {
 
 namespace {
 
-// A buffer this large comes fresh from the kernel, each of its pages a fault
-// when first written; asking for them all at once costs a fraction of that
-// on a virtual machine, and the command line draws one picture a process.
-// Kernels before 5.14 refuse, which costs nothing.
-std::vector<std::uint8_t> FreshBuffer(std::size_t size, std::uint8_t value) {
-    std::vector<std::uint8_t> buffer;
-    buffer.reserve(size);
-#ifdef MADV_POPULATE_WRITE
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (start + page - 1) / page * page, end = (start + size) / page * page;
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#endif
-    buffer.resize(size, value);
-    return buffer;
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// Large pages handed back by earlier pictures, kept for the next: a batch
+// draws picture after picture, and a page already granted costs a clearing
+// where a new one costs a grant. As many as pictures are drawn at once.
+struct TLargePages {
+    std::mutex Lock;
+    std::vector<void*> Free;
+    static constexpr std::size_t kKept = 4;
+};
+
+TLargePages& KeptLargePages() {
+    static TLargePages pages;
+    return pages;
 }
 
 }  // namespace
 
+// Below a quarter of a large page the heap's memory, likely touched before,
+// costs less. A large page is only ever granted at an address that is a
+// multiple of its size: twice the size is mapped and all but an aligned
+// large page handed back. Where the system grants none (large pages turned
+// off, none free), the small pages are asked for all at once, a fraction of
+// a fault each on a virtual machine; kernels before 5.14 refuse that too,
+// which costs nothing.
+TPixelMemory::TPixelMemory(std::size_t size) {
+    if (size < kLargePage / 4) {
+        FSmall.assign(size, 0);
+        FData = FSmall.data();
+        return;
+    }
+    if (size <= kLargePage) {
+        TLargePages& kept = KeptLargePages();
+        std::lock_guard<std::mutex> lock(kept.Lock);
+        if (!kept.Free.empty()) {
+            FMapping = kept.Free.back();
+            kept.Free.pop_back();
+        }
+    }
+    if (FMapping) {
+        FMappedSize = kLargePage;
+        FData = static_cast<std::uint8_t*>(FMapping);
+        std::memset(FData, 0, size);
+        return;
+    }
+    const std::size_t reserved = size <= kLargePage ? 2 * kLargePage : size;
+    void* mapping = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) throw std::bad_alloc();
+    auto* start = static_cast<std::uint8_t*>(mapping);
+    FMapping = mapping;
+    FMappedSize = reserved;
+    if (size <= kLargePage) {
+        const auto address = reinterpret_cast<std::uintptr_t>(start);
+        auto* aligned = reinterpret_cast<std::uint8_t*>((address + kLargePage - 1) / kLargePage * kLargePage);
+        if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+        const std::size_t tail = static_cast<std::size_t>(start + reserved - (aligned + kLargePage));
+        if (tail) ::munmap(aligned + kLargePage, tail);
+        FMapping = start = aligned;
+        FMappedSize = kLargePage;
+#ifdef MADV_HUGEPAGE
+        ::madvise(start, kLargePage, MADV_HUGEPAGE);
+#endif
+    }
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    ::madvise(start, (size + page - 1) / page * page, MADV_POPULATE_WRITE);
+#endif
+    FData = start;
+}
+
+TPixelMemory::~TPixelMemory() {
+    if (!FMapping) return;
+    if (FMappedSize == kLargePage) {
+        TLargePages& kept = KeptLargePages();
+        std::lock_guard<std::mutex> lock(kept.Lock);
+        if (kept.Free.size() < TLargePages::kKept) {
+            kept.Free.push_back(FMapping);
+            return;
+        }
+    }
+    ::munmap(FMapping, FMappedSize);
+}
+
 TPictureCanvas::TPictureCanvas(int width, int height, TRgba ground)
     : FWidth(width),
       FHeight(height),
-      FRgb(FreshBuffer(static_cast<std::size_t>(width) * height * 3, ground.R)),
-      FMask(FreshBuffer(static_cast<std::size_t>(width) * height, 0)),
+      FMemory(static_cast<std::size_t>(width) * height * 4),
+      FRgb(FMemory.Data()),
+      FMask(FMemory.Data() + static_cast<std::size_t>(width) * height * 3),
       FRow(static_cast<std::size_t>(width) + 2, 0.0f),
       FClip{0, 0, width, height} {
-    for (std::size_t i = 0; i < FRgb.size(); i += 3) {
+    // The mask starts zeroed, as the memory comes. The first row is laid
+    // pixel by pixel and copied into the others, a block move each.
+    if (width <= 0 || height <= 0) return;
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    for (std::size_t i = 0; i < stride; i += 3) {
         FRgb[i] = ground.R;
         FRgb[i + 1] = ground.G;
         FRgb[i + 2] = ground.B;
     }
+    for (int y = 1; y < height; ++y) std::memcpy(FRgb + y * stride, FRgb, stride);
 }
 
 void TPictureCanvas::SetClip(const TRectF& clip) {
@@ -226,10 +306,15 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
         end = std::min(end, FWidth + 2);
         std::uint8_t* pixels = &FRgb[static_cast<std::size_t>(y) * FWidth * 3];
         float winding = 0;
-        for (int x = first; x < end; ++x) {
+        for (int x = first; x < end;) {
             winding += row[x];
             row[x] = 0;
-            if (x >= FClip.X1) continue;
+            // The cells after it that no edge reaches keep its winding: the
+            // coverage is found once for the run. Inside a county, and
+            // outside, that is most of a row.
+            int runEnd = x + 1;
+            while (runEnd < end && row[runEnd] == 0) ++runEnd;
+            const int paintEnd = std::min(runEnd, FClip.X1);
             float w = std::abs(winding);
             if (rule == TFillRule::frOddEven) {
                 w -= 2.0f * static_cast<float>(static_cast<int>(w * 0.5f));
@@ -238,7 +323,11 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
             // Each pixel's coverage is found once here, so it is laid on at
             // once rather than through the mask. Below half a 255th the
             // mask would have kept nothing either.
-            if (w > 0.5f / 255) Blend(&pixels[x * 3], std::min(w, 1.0f) * alpha, colour);
+            if (w > 0.5f / 255) {
+                const float a = std::min(w, 1.0f) * alpha;
+                for (int p = x; p < paintEnd; ++p) Blend(&pixels[p * 3], a, colour);
+            }
+            x = runEnd;
         }
     }
 }
@@ -251,6 +340,7 @@ void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
                                     std::max(a.X, b.X) + reach, std::max(a.Y, b.Y) + reach);
     const double dx = b.X - a.X, dy = b.Y - a.Y;
     const double length2 = dx * dx + dy * dy;
+    const double beyondReach2 = reach * reach * kBeyond;
     for (int y = box.Y0; y < box.Y1; ++y) {
         const double cy = y + 0.5;
         double from = 0, to = 1;
@@ -266,7 +356,10 @@ void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
         for (int x = x0; x < x1; ++x) {
             const double px = x + 0.5 - a.X, py = cy - a.Y;
             const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
-            Cover(x, y, BandCoverage(Length(px - t * dx, py - t * dy), width));
+            const double ex = px - t * dx, ey = py - t * dy;
+            const double distance2 = ex * ex + ey * ey;
+            if (distance2 >= beyondReach2) continue;
+            Cover(x, y, BandCoverage(std::sqrt(distance2), width));
         }
         Touch(y, x0, x1);
     }
@@ -285,9 +378,21 @@ void TPictureCanvas::StrokeContours(const std::vector<TContour>& contours, bool 
 void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
     const TPixelBox box = BoxWithin(centre.X - radius - 1, centre.Y - radius - 1, centre.X + radius + 1,
                                     centre.Y + radius + 1);
+    // Pixels this near the centre are covered whole, those this far not at
+    // all: neither needs its distance taken.
+    const double inside = radius - 0.5;
+    const double within2 = inside > 0 ? inside * inside * kWithin : -1;
+    const double beyond2 = (radius + 0.5) * (radius + 0.5) * kBeyond;
     for (int y = box.Y0; y < box.Y1; ++y) {
-        for (int x = box.X0; x < box.X1; ++x)
-            Cover(x, y, InsideCoverage(Length(x + 0.5 - centre.X, y + 0.5 - centre.Y) - radius));
+        const double ey = y + 0.5 - centre.Y;
+        for (int x = box.X0; x < box.X1; ++x) {
+            const double ex = x + 0.5 - centre.X;
+            const double distance2 = ex * ex + ey * ey;
+            if (distance2 <= within2)
+                Cover(x, y, 1.0f);
+            else if (distance2 < beyond2)
+                Cover(x, y, InsideCoverage(std::sqrt(distance2) - radius));
+        }
         Touch(y, box.X0, box.X1);
     }
     Paint(colour);

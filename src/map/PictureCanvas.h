@@ -7,7 +7,9 @@
 // call (the pieces of a stroked outline, the contours of one path) count
 // once, as one shape does.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "map/PixelGeometry.h"
@@ -30,6 +32,26 @@ enum class TFillRule { frOddEven, frNonZero };
 // True when p is inside the contours by the odd-even rule.
 bool ContoursContain(const std::vector<TContour>& contours, TPointF p);
 
+// Memory for a canvas's pixels and coverage, zeroed. A picture's worth
+// comes fresh from the kernel, where the first write to each page cost more
+// than all the drawing; it is asked for as one large page where the system
+// offers them, which took a seventh of the time of the small ones here.
+class TPixelMemory {
+public:
+    explicit TPixelMemory(std::size_t size);
+    ~TPixelMemory();
+    TPixelMemory(const TPixelMemory&) = delete;
+    TPixelMemory& operator=(const TPixelMemory&) = delete;
+
+    std::uint8_t* Data() const { return FData; }
+
+private:
+    std::uint8_t* FData = nullptr;
+    void* FMapping = nullptr;
+    std::size_t FMappedSize = 0;
+    std::vector<std::uint8_t> FSmall;  // a small canvas's, from the heap
+};
+
 class TPictureCanvas {
 public:
     TPictureCanvas(int width, int height, TRgba ground);
@@ -37,8 +59,8 @@ public:
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     // Rows of Width() * 3 bytes, red, green, blue, top row first.
-    const std::vector<std::uint8_t>& Rgb() const { return FRgb; }
-    std::vector<std::uint8_t> TakeRgb() { return std::move(FRgb); }
+    std::span<const std::uint8_t> Rgb() const { return {FRgb, static_cast<std::size_t>(FWidth) * FHeight * 3}; }
+    std::vector<std::uint8_t> CopyRgb() const { return {Rgb().begin(), Rgb().end()}; }
 
     // Later drawing stays within the whole pixels of the rectangle; an empty
     // rectangle lifts the limit.
@@ -80,8 +102,10 @@ private:
 
     int FWidth;
     int FHeight;
-    std::vector<std::uint8_t> FRgb;
-    std::vector<std::uint8_t> FMask;
+    // The pixels, then the mask (one byte a pixel), in one block.
+    TPixelMemory FMemory;
+    std::uint8_t* FRgb;
+    std::uint8_t* FMask;
     // Filling: the signed coverage the edges add along one row (Width + 2
     // cells, the last two for edges on the right border).
     std::vector<float> FRow;

@@ -134,7 +134,7 @@ public:
           FProjection(TPlumeMapLayout::ProjectionFor(scene)),
           FCanvas(TPlumeMapLayout::kWidth, TPlumeMapLayout::kHeight, kGround) {}
 
-    TPlumePicture Paint() {
+    const TPictureCanvas& Paint() {
         FCanvas.SetClip(TPlumeMapLayout::MapArea());
         std::vector<TVisibleOutline> outlines;
         if (FBoundaries) outlines = FBoundaries->OutlinesIn(FProjection.VisibleBox(TPlumeMapLayout::MapArea()));
@@ -153,7 +153,7 @@ public:
                                  {TPlumeMapLayout::kWidth - 0.5, TPlumeMapLayout::kHeight - 0.5},
                                  {0.5, TPlumeMapLayout::kHeight - 0.5}}},
                                true, 1, kFrame);
-        return {FCanvas.Width(), FCanvas.Height(), FCanvas.TakeRgb()};
+        return FCanvas;
     }
 
 private:
@@ -453,9 +453,9 @@ struct TJpegError {
 
 [[noreturn]] void JpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Escape, 1); }
 
-// Compresses an RGB picture with libjpeg. Only plain data lives in this
-// frame, so leaving it by longjmp skips no destructor.
-bool CompressRgb(const TPlumePicture& picture, unsigned char*& out, unsigned long& outSize) {
+// Compresses RGB rows with libjpeg. Only plain data lives in this frame, so
+// leaving it by longjmp skips no destructor.
+bool CompressRgb(const std::uint8_t* rgb, int width, int height, unsigned char*& out, unsigned long& outSize) {
     jpeg_compress_struct info{};
     TJpegError error{};
     info.err = jpeg_std_error(&error.Manager);
@@ -466,8 +466,8 @@ bool CompressRgb(const TPlumePicture& picture, unsigned char*& out, unsigned lon
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &out, &outSize);
-    info.image_width = static_cast<JDIMENSION>(picture.Width);
-    info.image_height = static_cast<JDIMENSION>(picture.Height);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
@@ -477,9 +477,9 @@ bool CompressRgb(const TPlumePicture& picture, unsigned char*& out, unsigned lon
     info.Y_density = 96;
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(picture.Width) * 3;
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&picture.Rgb[info.next_scanline * stride]);
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[info.next_scanline * stride]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -496,22 +496,37 @@ TMapProjection TPlumeMapLayout::ProjectionFor(const TPlumeScene& scene) {
 }
 
 TPlumePicture RenderPlumePicture(const TPlumeScene& scene, const TBoundaries* boundaries) {
-    return TPlumePainter(scene, boundaries).Paint();
+    TPlumePainter painter(scene, boundaries);
+    const TPictureCanvas& canvas = painter.Paint();
+    return {canvas.Width(), canvas.Height(), canvas.CopyRgb()};
 }
 
-std::string EncodePlumeJpeg(const TPlumePicture& picture) {
-    const bool whole = !picture.Empty() && picture.Rgb.size() == static_cast<std::size_t>(picture.Width) * picture.Height * 3;
+namespace {
+
+std::string EncodeRgbJpeg(const std::uint8_t* rgb, int width, int height) {
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    const bool written = whole && CompressRgb(picture, out, outSize);
+    const bool written = CompressRgb(rgb, width, height, out, outSize);
     std::string bytes = written ? std::string(reinterpret_cast<const char*>(out), outSize) : std::string();
     std::free(out);
     if (!written) throw EInOutError("The plume map picture could not be encoded as JPEG.");
     return bytes;
 }
 
+}  // namespace
+
+std::string EncodePlumeJpeg(const TPlumePicture& picture) {
+    const bool whole = !picture.Empty() && picture.Rgb.size() == static_cast<std::size_t>(picture.Width) * picture.Height * 3;
+    if (!whole) throw EInOutError("The plume map picture could not be encoded as JPEG.");
+    return EncodeRgbJpeg(picture.Rgb.data(), picture.Width, picture.Height);
+}
+
+// Straight from the canvas: a copy of its pixels would be as much fresh
+// memory again.
 std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundaries) {
-    return EncodePlumeJpeg(RenderPlumePicture(scene, boundaries));
+    TPlumePainter painter(scene, boundaries);
+    const TPictureCanvas& canvas = painter.Paint();
+    return EncodeRgbJpeg(canvas.Rgb().data(), canvas.Width(), canvas.Height());
 }
 
 bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName,

@@ -40,7 +40,8 @@ TPlumePicture RenderPlumePicture(const TPlumeScene& scene, const TBoundaries* bo
 // The bytes of the JPEG file the workbook takes. Throws EInOutError when the
 // picture cannot be encoded.
 std::string EncodePlumeJpeg(const TPlumePicture& picture);
-// RenderPlumePicture then EncodePlumeJpeg: a TPlumePictureDrawer.
+// The bytes EncodePlumeJpeg gives for RenderPlumePicture's picture, encoded
+// from the drawing's own pixels without a copy: a TPlumePictureDrawer.
 std::string DrawPlumeJpeg(const TPlumeScene& scene, const TBoundaries* boundaries);
 
 // SaveAnalysisPlumeMap drawing with DrawPlumeJpeg, as the window and the

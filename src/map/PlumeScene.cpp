@@ -64,18 +64,22 @@ void SavePlumePicture(const std::string& analysisFolder, const std::string& anal
     WriteFileAtomically(target, *jpeg, flush);
 }
 
-bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName,
-                          const TPlumePictureDrawer& draw, TFlush flush) {
+std::optional<TPlumeScene> AnalysisPlumeScene(const TCAnalysis& analysis) {
     const TPlumeAddress address{analysis.PlumeStreet, analysis.PlumeCity, analysis.PlumeState, analysis.PlumeZip};
-    std::optional<TPlumeScene> scene;
     try {
         TGeocodeResult position;
-        scene = PlacePlumeRelease(address, analysis.AEGL1Length, 0, 0, position);
+        return PlacePlumeRelease(address, analysis.AEGL1Length, 0, 0, position);
     } catch (const std::exception& e) {
         // An address that cannot be looked up is a map that cannot be drawn,
         // not a failed run; the log keeps the reason.
         TLog::LogExceptionNote(e);
     }
+    return std::nullopt;
+}
+
+bool SaveAnalysisPlumeMap(const TCAnalysis& analysis, const std::string& folder, const std::string& workbookName,
+                          const TPlumePictureDrawer& draw, TFlush flush) {
+    const std::optional<TPlumeScene> scene = AnalysisPlumeScene(analysis);
     if (!scene) {
         SavePlumePicture(folder, workbookName, nullptr, flush);
         return false;

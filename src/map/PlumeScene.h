@@ -53,6 +53,11 @@ void SavePlumePicture(const std::string& analysisFolder, const std::string& anal
 // cannot.
 using TPlumePictureDrawer = std::function<std::string(const TPlumeScene&, const TBoundaries*)>;
 
+// The scene of a hazardous-gas analysis's plume map: its release address
+// placed, its AEGL-1 distance. Nothing when the address cannot be placed;
+// the log keeps why.
+std::optional<TPlumeScene> AnalysisPlumeScene(const TCAnalysis& analysis);
+
 // The picture a hazardous-gas analysis's workbook shows, drawn from the
 // analysis's own release address and AEGL-1 distance exactly as the plume
 // page draws it, saved as <folder>/<workbookName>.jpeg where the workbook

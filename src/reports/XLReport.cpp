@@ -15,6 +15,7 @@ bool TXLReport::WritePackage(const IReportContent* content) const {
     xlsFile.FNewRootDirectory = FReportDirectory;
     xlsFile.FContent = content;
     xlsFile.FFlush = FFlush;
+    xlsFile.FPicture = FPicture;
     return xlsFile.WriteReport();
 }
 

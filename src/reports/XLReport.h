@@ -15,6 +15,7 @@ public:
     std::string FReportTemplate;               // the template folder beside the program
     std::string FReportname;                   // the workbook's name without extension
     TFlush FFlush = TFlush::Now;               // when the workbook reaches the disk
+    std::function<std::string()> FPicture;     // see TxlsFile::FPicture
 
     // Writes FReportname + ".xlsx" into FReportDirectory; false when the
     // planner chose not to replace a workbook that could not be replaced.

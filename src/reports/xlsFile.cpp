@@ -174,6 +174,7 @@ bool TxlsFile::WriteReport() {
     FContentTypes.ActivateXML();
     FContentTypes.WriteFile();
     Ui().ProgressStep();
+    if (FPicture) FParts.Put(TXMLFile::PackageName(kMediaPart), FPicture());
     return ZipPackage();
 }
 
@@ -196,7 +197,7 @@ void TxlsFile::CopyStaticParts() {
     TCorePropertiesXML properties;
     PrepareRoots(properties);
     FParts.Put(TXMLFile::PackageName("/docProps/core.xml"), properties.Text());
-    CopyMedia();
+    if (!FPicture) CopyMedia();
     for (int n = 1; n <= kPrinterSettingsParts; ++n)
         WriteFile("/xl/printersettings/printerSettings" + std::to_string(n) + ".bin");
     for (const char* part : kStaticPartsAfterMedia) WriteFile(part);

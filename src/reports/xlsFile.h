@@ -2,6 +2,7 @@
 // Assembles the workbook package: static parts, media, shared strings, the
 // sheets, the drawings and the workbook part, zipped into a work folder
 // in memory and written beside the output, then renamed into place.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ public:
     std::string FReportTemplate;
     const IReportContent* FContent = nullptr;
     TFlush FFlush = TFlush::Now;  // when the workbook reaches the disk
+    // The picture's bytes from the caller, asked for last, just before the
+    // package is zipped, so that a picture drawn meanwhile is waited for as
+    // late as possible. Without it: <name>.jpeg beside the output, or the
+    // template's own.
+    std::function<std::string()> FPicture;
 
     // The whole run. True when the workbook is in place; false when the
     // planner gave up replacing it. Errors leave any earlier workbook as it

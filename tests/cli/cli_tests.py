@@ -352,6 +352,24 @@ class SameWorkbooks(Folder):
         # The picture only carries the map into the workbook.
         self.assertEqual(glob.glob(os.path.join(out, "*.jpeg")), [])
 
+    def test_a_picture_already_beside_the_workbook_is_neither_shown_nor_touched(self):
+        gas = [e for e in examples() if json.load(open(e))["ScenarioType"] == "Hazardous Gas"][0]
+        name = json.load(open(gas))["Name"]
+        out = os.path.join(self.dir, "out")
+        os.makedirs(out)
+        # As the window leaves one beside a saved analysis.
+        theirs = b"\xff\xd8 a picture of another release \xff\xd9"
+        with open(os.path.join(out, name + ".jpeg"), "wb") as f:
+            f.write(theirs)
+        rc, _, stderr = run_cli("run", gas, "--out", out, database=self.db)
+        self.assertEqual(rc, 0, stderr)
+        picture = package_part(os.path.join(out, name + ".xlsx"), "xl/media/image1.jpeg")
+        self.assertNotEqual(picture, theirs)
+        colours, _ = jpeg_colours(picture, self.dir)
+        self.assertGreater(colours, 1000)
+        with open(os.path.join(out, name + ".jpeg"), "rb") as f:
+            self.assertEqual(f.read(), theirs)
+
     def test_sheet_extents_and_shared_string_counts_are_true(self):
         import re
         import zipfile

@@ -129,11 +129,29 @@ TEST(BoundariesTest, DamagedCompactFormIsRefused) {
     counted[18] = '\xff';
     std::string otherSignature = good;
     otherSignature[0] = 'X';
-    // The last outline ends with its largest ring's number and centroid.
+    std::string olderVersion = good;
+    olderVersion[14] = '2';
+    // The index after the 32 bytes of signature and counts: the three
+    // outlines' boxes (32 bytes each), their entries (label point, first
+    // ring, rings, largest ring, texts: 32 bytes each), then the rings'
+    // entries (box, first point, points: 40 bytes each).
+    const std::size_t entries = 32 + 3 * 32, ringEntries = entries + 3 * 32;
     std::string largestBeyond = good;
-    for (std::size_t k = good.size() - 20; k < good.size() - 16; ++k) largestBeyond[k] = '\xff';
-    for (const std::string& damaged : {good + '\0', counted, otherSignature, largestBeyond})
+    largestBeyond[entries + 2 * 32 + 24] = '\x07';
+    std::string ringsOutOfOrder = good;
+    ringsOutOfOrder[entries + 32 + 16] += 1;
+    std::string pointsOutOfOrder = good;
+    pointsOutOfOrder[ringEntries + 36] += 1;  // the first ring claims one point more
+    std::string pointsCut = good;
+    pointsCut[ringEntries + 36] = '\x03';
+    for (const std::string& damaged : {good + '\0', good + std::string(16, '\0'), counted, otherSignature,
+                                       olderVersion, largestBeyond, ringsOutOfOrder, pointsOutOfOrder, pointsCut})
         EXPECT_THROW(TBoundaries::FromCompact(damaged), Exception);
+    try {
+        TBoundaries::FromCompact(olderVersion);
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("another version"), std::string::npos) << e.what();
+    }
 }
 
 TEST(BoundariesTest, DamagedFileIsRefusedByName) {

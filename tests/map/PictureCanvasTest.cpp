@@ -70,6 +70,9 @@ TEST(PictureCanvasTest, CoverageAtEdges) {
         {"translucent fill", [](TPictureCanvas& c) { c.FillContours({Square(5, 5, 10, true)}, TFillRule::frNonZero, {255, 255, 255, 128}); }, 10, 10, 128, 1},
         {"disc's centre", [](TPictureCanvas& c) { c.FillDisc({10, 10}, 4, kWhite); }, 9, 9, 255, 0},
         {"disc's edge", [](TPictureCanvas& c) { c.FillDisc({10.5, 10.5}, 4, kWhite); }, 14, 10, 128, 1},
+        {"disc smaller than a pixel", [](TPictureCanvas& c) { c.FillDisc({10.5, 10.5}, 0.3, kWhite); }, 10, 10, 204, 1},
+        {"a line's round end, half a pixel on", [](TPictureCanvas& c) { c.StrokeContours({{{10.5, 5}, {10.5, 10}}}, false, 0.9, kWhite); }, 10, 10, 115, 1},
+        {"a line's round end, out of reach", [](TPictureCanvas& c) { c.StrokeContours({{{10.5, 5}, {10.5, 10}}}, false, 0.9, kWhite); }, 10, 11, 0, 0},
         {"clipped away", [](TPictureCanvas& c) { c.SetClip({0, 0, 20, 10}); c.FillDisc({10, 10}, 4, kWhite); }, 10, 10, 0, 0},
     };
     for (const auto& c : cases) {

@@ -199,6 +199,13 @@ TEST(PlumeMapJpegTest, AnEmptyPictureIsNotWritten) {
     EXPECT_THROW(EncodePlumeJpeg(TPlumePicture{600, 376, {}}), EInOutError);
 }
 
+// The command line encodes straight from the canvas, the window from the
+// picture it shows: the file is the same either way.
+TEST(PlumeMapJpegTest, TheCommandLineWritesTheWindowsPicture) {
+    const TPlumeScene scene{"Chicago IL 60601", "located by zip code", kChicago, 3.2};
+    EXPECT_TRUE(DrawPlumeJpeg(scene, &Shipped()) == EncodePlumeJpeg(RenderPlumePicture(scene, &Shipped())));
+}
+
 TEST_F(PlumeMapTest, FailedGeocodingLeavesNoMapAndNoStalePicture) {
     TPlumeMap map(&Shipped());
     ASSERT_TRUE(map.ShowPlumeMap({"", "", "", "60601"}, 3.2));

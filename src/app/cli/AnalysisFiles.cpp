@@ -19,10 +19,11 @@ std::unique_ptr<TCAnalysis> LoadAnalysisFile(const std::filesystem::path& path) 
 }
 
 std::filesystem::path WriteWorkbook(TCAnalysis& analysis, const std::filesystem::path& folder,
-                                    const std::string& name, TFlush flush) {
+                                    const std::string& name, TFlush flush, std::function<std::string()> picture) {
     const std::filesystem::path workbook = FileInFolder(folder, name, ".xlsx");
     TXLReport report;
     report.FFlush = flush;
+    report.FPicture = std::move(picture);
     // False only when the old workbook could not be replaced and nobody was
     // there to say "Retry".
     if (!report.MakeReport(analysis, folder.string(), name))

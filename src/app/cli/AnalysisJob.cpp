@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <sstream>
+#include <system_error>
 
 #include "AnalysisFiles.h"
 #include "AnalysisSpec.h"
@@ -51,25 +53,30 @@ void RestorePageResults(TCAnalysis& a) {
 }
 
 // The workbook of a gas release shows the plume map the window's page
-// draws; the writer takes it from <folder>/<name>.jpeg. The picture is only
-// a carrier into the workbook here, so it does not stay behind, and is not
-// flushed to the disk: the workbook that holds it is.
+// draws. Here the picture only goes into the workbook: it is drawn on a
+// second thread while the workbook's sheets are written, and handed over in
+// memory when the writer asks for it, last. Without a map, an old
+// <name>.jpeg is removed as the window does, so that the writer shows its
+// "no map" picture rather than a stale release.
 std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::filesystem::path& folder,
                                            const std::string& name, TFlush flush) {
     if (analysis.ScenarioType() != stHazardousGas) return WriteWorkbook(analysis, folder, name, flush);
-    if (!SaveAnalysisPlumeMap(analysis, folder.string(), name, TFlush::ByCaller))
+    const std::optional<TPlumeScene> scene = AnalysisPlumeScene(analysis);
+    if (!scene) {
+        SavePlumePicture(folder.string(), name, nullptr);
         Ui().ShowMessage(TMessageKind::Warning, "The release address could not be placed on the map; the workbook "
                                                 "shows no plume map.");
-    const std::filesystem::path picture = folder / PlumePictureFileName(name);
-    try {
-        const auto workbook = WriteWorkbook(analysis, folder, name, flush);
-        std::filesystem::remove(picture);
-        return workbook;
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(picture, ignored);
-        throw;
+        return WriteWorkbook(analysis, folder, name, flush);
     }
+    const auto draw = [scene = *scene] { return DrawPlumeJpeg(scene, ShippedBoundariesOrNone()); };
+    std::future<std::string> picture;
+    try {
+        picture = std::async(std::launch::async, draw);
+    } catch (const std::system_error&) {
+        // No thread to be had: drawn when the writer asks for it.
+        picture = std::async(std::launch::deferred, draw);
+    }
+    return WriteWorkbook(analysis, folder, name, flush, [&picture] { return picture.get(); });
 }
 
 }  // namespace
