@@ -134,6 +134,40 @@ bool ReadCellContent(std::string_view text, std::size_t& at, TPreparedCell& cell
     return SkipPast(text, at, ">");
 }
 
+// Each attribute of a start tag, its value as saved, until f says stop.
+template <class F>
+void ForEachAttribute(std::string_view tag, F f) {
+    std::size_t p = tag.find_first_of(" />");
+    while (p < tag.size()) {
+        while (p < tag.size() && tag[p] == ' ') ++p;
+        const std::size_t equals = tag.find("=\"", p);
+        if (equals == std::string_view::npos) return;
+        const std::size_t end = tag.find('"', equals + 2);
+        if (end == std::string_view::npos) return;
+        if (!f(tag.substr(p, equals - p), tag.substr(equals + 2, end - equals - 2))) return;
+        p = end + 1;
+    }
+}
+
+std::vector<TRowAttribute> AttributesOf(std::string_view tag) {
+    std::vector<TRowAttribute> list;
+    ForEachAttribute(tag, [&](std::string_view name, std::string_view value) {
+        list.push_back({std::string(name), std::string(value)});
+        return true;
+    });
+    return list;
+}
+
+std::string AttributeIn(std::string_view tag, std::string_view wanted) {
+    std::string found;
+    ForEachAttribute(tag, [&](std::string_view name, std::string_view value) {
+        if (name != wanted) return true;
+        found = value;
+        return false;
+    });
+    return found;
+}
+
 bool ReadChild(std::string_view text, std::size_t& at, TPreparedCell& child) {
     const std::size_t begin = at;
     if (IsElementStart(text, at)) {
@@ -147,6 +181,9 @@ bool ReadChild(std::string_view text, std::size_t& at, TPreparedCell& child) {
             child.SelfClosing = tag.SelfClosing;
             child.HasReference = tag.HasReference;
             child.Reference = tag.Reference;
+            for (char c : text.substr(tag.Reference.Begin, tag.Reference.End - tag.Reference.Begin))
+                if (std::isalpha(static_cast<unsigned char>(c))) child.Column += c;
+            child.SharedText = AttributeIn(text.substr(begin, p - begin), "t") == "s";
             at = p;
             if (!tag.SelfClosing && !ReadCellContent(text, at, child)) return false;
             child.Whole = Span(begin, at);
@@ -180,40 +217,6 @@ TPreparedRow Prepare(const std::string& saved) {
     }
     row.Readable = at == text.size();
     return row;
-}
-
-// Each attribute of a start tag, its value as saved, until f says stop.
-template <class F>
-void ForEachAttribute(std::string_view tag, F f) {
-    std::size_t p = tag.find_first_of(" />");
-    while (p < tag.size()) {
-        while (p < tag.size() && tag[p] == ' ') ++p;
-        const std::size_t equals = tag.find("=\"", p);
-        if (equals == std::string_view::npos) return;
-        const std::size_t end = tag.find('"', equals + 2);
-        if (end == std::string_view::npos) return;
-        if (!f(tag.substr(p, equals - p), tag.substr(equals + 2, end - equals - 2))) return;
-        p = end + 1;
-    }
-}
-
-std::vector<TRowAttribute> AttributesOf(std::string_view tag) {
-    std::vector<TRowAttribute> list;
-    ForEachAttribute(tag, [&](std::string_view name, std::string_view value) {
-        list.push_back({std::string(name), std::string(value)});
-        return true;
-    });
-    return list;
-}
-
-std::string AttributeIn(std::string_view tag, std::string_view wanted) {
-    std::string found;
-    ForEachAttribute(tag, [&](std::string_view name, std::string_view value) {
-        if (name != wanted) return true;
-        found = value;
-        return false;
-    });
-    return found;
 }
 
 // --- writing ------------------------------------------------------------------
@@ -284,17 +287,10 @@ std::string_view TSheetRow::Of(TTextSpan span) const {
     return std::string_view(*FSource->Text).substr(span.Begin, span.End - span.Begin);
 }
 
-std::string TSheetRow::ColumnOf(const TPreparedCell& cell) const {
-    std::string letters;
-    for (char c : Of(cell.Reference))
-        if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
-    return letters;
-}
-
 int TSheetRow::CellIndex(const std::string& column) const {
     const auto& children = FSource->Children;
     for (std::size_t i = 0; i < children.size(); ++i)
-        if (children[i].IsCell && children[i].HasReference && ColumnOf(children[i]) == column)
+        if (children[i].IsCell && children[i].HasReference && children[i].Column == column)
             return static_cast<int>(i);
     return -1;
 }
@@ -364,10 +360,22 @@ bool TSheetRow::HoldsCell() const {
                        [](const TPreparedCell& c) { return c.IsCell; });
 }
 
+int TSheetRow::SharedTextCells() const {
+    int count = 0;
+    for (std::size_t i = 0; i < FSource->Children.size(); ++i) {
+        const TPreparedCell& c = FSource->Children[i];
+        if (!c.IsCell) continue;
+        const TCellChange* change = ChangeOf(static_cast<int>(i));
+        const TRowAttribute* type = change ? Find(change->Attributes, "t") : nullptr;
+        count += change ? (type && type->Value == "s") : c.SharedText;
+    }
+    return count;
+}
+
 int TSheetRow::LastColumn() const {
     int last = 0;
     for (const TPreparedCell& c : FSource->Children)
-        if (c.IsCell) last = std::max(last, ColumnNumber(ColumnOf(c)));
+        if (c.IsCell) last = std::max(last, ColumnNumber(c.Column));
     return last;
 }
 
@@ -390,13 +398,12 @@ std::string TSheetRow::FirstCellValue() const {
     return {};
 }
 
-void TSheetRow::AppendCell(std::string& out, int cell) const {
+void TSheetRow::AppendCell(std::string& out, int cell, const std::string& number) const {
     const TPreparedCell& prepared = FSource->Children[cell];
     if (!prepared.IsCell) {
         out += Of(prepared.Whole);
         return;
     }
-    const std::string reference = ColumnOf(prepared) + std::to_string(FNumber);
     const TCellChange* change = ChangeOf(cell);
     if (!change) {
         if (!prepared.HasReference) {
@@ -404,10 +411,12 @@ void TSheetRow::AppendCell(std::string& out, int cell) const {
             return;
         }
         out += Of({prepared.Whole.Begin, prepared.Reference.Begin});
-        out += reference;
+        out += prepared.Column;
+        out += number;
         out += Of({prepared.Reference.End, prepared.Whole.End});
         return;
     }
+    const std::string reference = prepared.Column + number;
     out += '<';
     out += Of(prepared.Name);
     AppendAttributes(out, change->Attributes, reference);
@@ -448,7 +457,7 @@ void TSheetRow::AppendText(std::string& out) const {
         out += Of(FSource->Tag);
     }
     if (FSource->SelfClosing) return;
-    for (std::size_t i = 0; i < FSource->Children.size(); ++i) AppendCell(out, static_cast<int>(i));
+    for (std::size_t i = 0; i < FSource->Children.size(); ++i) AppendCell(out, static_cast<int>(i), number);
     out += "</";
     out += Of(FSource->Name);
     out += '>';

@@ -33,12 +33,14 @@ struct TPreparedCell {
     bool SelfClosing = false;
     bool HasReference = false;
     bool SingleValue = false;  // its one child is a value element
+    bool SharedText = false;   // typed as an entry of the string table
     TTextSpan Whole;           // the child's text
     TTextSpan Name;
     TTextSpan Tag;             // a cell's start tag
     TTextSpan Reference;       // the value of its reference ("B9")
     TTextSpan ValueName;       // the value element's name
     TTextSpan Value;           // and its text, as saved
+    std::string Column;        // the reference's letters ("B")
 };
 
 // A template row read for copying: spans of its saved text, which the
@@ -98,6 +100,8 @@ public:
 
     // What the page layout needs to know of the row as written.
     bool HoldsCell() const;
+    // Cells typed as entries of the string table, as the row will be written.
+    int SharedTextCells() const;
     int LastColumn() const;  // 0 without cells
     // The first cell's type and value text ("" when it has none).
     std::string FirstCellType() const;
@@ -116,9 +120,8 @@ private:
     const TCellChange* ChangeOf(int cell) const;
     TCellChange& Change(int cell);
     const std::vector<TRowAttribute>& CellAttributes(int cell) const;
-    void AppendCell(std::string& out, int cell) const;
+    void AppendCell(std::string& out, int cell, const std::string& number) const;
     std::string_view Of(TTextSpan span) const;
-    std::string ColumnOf(const TPreparedCell& cell) const;
 
     const TPreparedRow* FSource = nullptr;
     int FTemplateRow = 0;

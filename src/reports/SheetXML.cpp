@@ -57,6 +57,7 @@ void TSheetXML::ActivateXML() {
     FWrittenTemplateRows.clear();
     FLastRowWithCells = 0;
     FLastColumn = 0;
+    FSharedTextCells = 0;
     rNum = 1;
 }
 
@@ -100,6 +101,7 @@ void TSheetXML::AppendRow(const TSheetRow& row) {
         FLastRowWithCells = std::max(FLastRowWithCells, written.Number);
         FLastColumn = std::max(FLastColumn, row.LastColumn());
     }
+    FSharedTextCells += row.SharedTextCells();
     FWrittenRows.push_back(written);
     FWrittenTemplateRows.push_back(row.TemplateRow());
     ++rNum;

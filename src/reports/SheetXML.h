@@ -42,6 +42,8 @@ public:
     // The number of the next output row: after MakeTable, written rows + 1.
     int NextRow() const { return rNum; }
     int MergeCellsCount() const { return FMergeCellsCount; }
+    // Cells of the written rows that show an entry of the string table.
+    int SharedTextCells() const { return FSharedTextCells; }
     // The template row of each written row, in output order: the sheet's
     // script as it ran.
     const std::vector<int>& WrittenTemplateRows() const { return FWrittenTemplateRows; }
@@ -137,6 +139,7 @@ private:
     std::vector<TWrittenRow> FWrittenRows;
     int FLastRowWithCells = 0;
     int FLastColumn = 0;
+    int FSharedTextCells = 0;
     std::vector<int> FWrittenTemplateRows;
 };
 

@@ -158,6 +158,7 @@ bool TxlsFile::WriteReport() {
     // but the finished workbook.
     FParts.Clear();
     FPrintAreas.clear();
+    FSharedTextCells.clear();
     TRunGuard guard;
     const TTemplateView templateView;
 
@@ -242,6 +243,7 @@ int TxlsFile::WriteSheet(TReportSheet kind, const std::string& part) {
     writer->SetCAnalysis(FContent->Analysis());
     writer->MakeTable();
     FPrintAreas[part] = writer->PrintArea(writer->WriteDimension());
+    FSharedTextCells[TXMLFile::PackageName(part)] = writer->SharedTextCells();
     writer->WritePageBreaks();
     writer->WriteFile();
     return writer->NextRow();
@@ -284,7 +286,16 @@ void TxlsFile::WriteSharedStringCounts() {
     int uses = 0;
     for (const auto& [name, content] : FParts.Parts()) {
         if (name.rfind("xl/worksheets/sheet", 0) != 0 || !name.ends_with(".xml")) continue;
-        uses += SharedStringCellCount(content.Bytes());
+        // A written sheet counted its cells as it wrote them; a sheet copied
+        // unedited is counted once per version of the template.
+        const auto written = FSharedTextCells.find(name);
+        if (written != FSharedTextCells.end())
+            uses += written->second;
+        else if (content.Template)
+            uses += *content.Template->Derived<int>("string table cells",
+                                                    [&] { return SharedStringCellCount(content.Bytes()); });
+        else
+            uses += SharedStringCellCount(content.Bytes());
     }
     FSharedStringsXML.SetCounts(uses, static_cast<int>(FSharedStringsXML.SharedStringsList().size()));
     FSharedStringsXML.WriteFile();

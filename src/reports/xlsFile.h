@@ -87,6 +87,7 @@ private:
     TContentTypesXML FContentTypes;
     const std::vector<std::string>* FSharedStrings = nullptr;
     std::map<std::string, std::string> FPrintAreas;  // part -> the range it holds
+    std::map<std::string, int> FSharedTextCells;    // written sheet -> its cells showing table entries
 };
 
 // The package as a zip archive in memory. level: the deflate level of the

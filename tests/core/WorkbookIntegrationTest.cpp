@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <zip.h>
 
 #include "SampleAnalyses.h"
 #include "TempFolder.h"
@@ -32,6 +34,45 @@ std::string RunCommand(const std::string& command) {
         pclose(pipe);
     }
     return out;
+}
+
+// The string table's counters against the workbook itself: "count" is the
+// cells of every sheet that show one of its entries, "uniqueCount" its
+// entries. Read with the zip library and a parse of each sheet.
+void ExpectStringTableCountsTheCells(const fs::path& workbook) {
+    int error = 0;
+    zip_t* za = zip_open(workbook.c_str(), ZIP_RDONLY, &error);
+    ASSERT_TRUE(za) << workbook;
+    auto read = [&](zip_int64_t index) {
+        zip_stat_t st;
+        zip_stat_index(za, index, 0, &st);
+        std::string content(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(za, index, 0);
+        if (f) zip_fread(f, content.data(), st.size);
+        if (f) zip_fclose(f);
+        return content;
+    };
+    int cells = 0, entries = -1;
+    std::string count, unique;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        const std::string name = zip_get_name(za, i, 0);
+        pugi::xml_document doc;
+        const std::string text = read(i);
+        if (name.rfind("xl/worksheets/sheet", 0) == 0 && name.ends_with(".xml")) {
+            ASSERT_TRUE(doc.load_buffer(text.data(), text.size())) << name;
+            for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row"))
+                for (pugi::xml_node c : row.children("c")) cells += std::string(c.attribute("t").value()) == "s";
+        } else if (name == "xl/Sharedstrings.xml") {
+            ASSERT_TRUE(doc.load_buffer(text.data(), text.size())) << name;
+            count = doc.child("sst").attribute("count").value();
+            unique = doc.child("sst").attribute("uniqueCount").value();
+            const auto list = doc.child("sst").children("si");
+            entries = static_cast<int>(std::distance(list.begin(), list.end()));
+        }
+    }
+    zip_close(za);
+    EXPECT_EQ(count, std::to_string(cells)) << workbook;
+    EXPECT_EQ(unique, std::to_string(entries)) << workbook;
 }
 
 bool Available(const std::string& probe) { return std::system((probe + " >/dev/null 2>&1").c_str()) == 0; }
@@ -71,7 +112,9 @@ protected:
         a.RunAnalysis();
         EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front().Text;
         EXPECT_TRUE(report.MakeReport(a, out.Str(), a.Name()));
-        return out.Path() / (RemoveAnalysisExtension(a.Name()) + ".xlsx");
+        const fs::path book = out.Path() / (RemoveAnalysisExtension(a.Name()) + ".xlsx");
+        ExpectStringTableCountsTheCells(book);
+        return book;
     }
 
     // LibreOffice converts the workbook to PDF; with VELTA_WORKBOOK_PAGES set
