@@ -3,11 +3,14 @@
 
 Ours: a batch of N copies of one example with workbooks, less the same batch
 without them, divided by N: the writer's time per workbook inside a running
-process (template, sheets, package, atomic write). openpyxl: the cells of
+process (template, sheets, package, atomic write, and the batch's flushes of
+its workbooks to the disk). The batch waits for its last flush before it
+ends, a fixed cost that a few hundred copies would spread over too few
+workbooks; hence 1,000 by default. openpyxl: the cells of
 that workbook (values only, no styles: in its favour) written to a file in
 process, median of M. Prints both and the ratio.
 
-  bench/openpyxl_compare.py [--build build] [--example examples/dw-loss-of-assets.json] [--copies 200]
+  bench/openpyxl_compare.py [--build build] [--example examples/dw-loss-of-assets.json] [--copies 1000]
 """
 import argparse
 import pathlib
@@ -53,7 +56,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=str(ROOT / "build"))
     parser.add_argument("--example", default=str(ROOT / "examples/dw-loss-of-assets.json"))
-    parser.add_argument("--copies", type=int, default=200)
+    parser.add_argument("--copies", type=int, default=1000)
     parser.add_argument("--repeats", type=int, default=3)
     args = parser.parse_args()
     cli = pathlib.Path(args.build) / "bin/velta-cli"

@@ -151,6 +151,7 @@ void ForEachAttribute(std::string_view tag, F f) {
 
 std::vector<TRowAttribute> AttributesOf(std::string_view tag) {
     std::vector<TRowAttribute> list;
+    list.reserve(4);  // a cell's reference, style and type, and room for one more
     ForEachAttribute(tag, [&](std::string_view name, std::string_view value) {
         list.push_back({std::string(name), std::string(value)});
         return true;
@@ -304,6 +305,7 @@ const TSheetRow::TCellChange* TSheetRow::ChangeOf(int cell) const {
 TSheetRow::TCellChange& TSheetRow::Change(int cell) {
     for (TCellChange& change : FChanges)
         if (change.Cell == cell) return change;
+    if (FChanges.empty()) FChanges.reserve(4);
     TCellChange change;
     change.Cell = cell;
     change.Attributes = AttributesOf(Of(FSource->Children[cell].Tag));
