@@ -59,37 +59,6 @@ pugi::xml_node TextData(pugi::xml_node element) {
     return {};
 }
 
-// Character data as the parser's saver writes it: '&', '<' and '>' as
-// entities, a control character other than tab and line ends as two decimal
-// digits ("&#01;"), quotes as they are.
-void AppendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default:
-                if (byte < 32 && c != '\t' && c != '\n' && c != '\r') {
-                    out += "&#";
-                    out += static_cast<char>('0' + byte / 10);
-                    out += static_cast<char>('0' + byte % 10);
-                    out += ';';
-                } else {
-                    out += c;
-                }
-        }
-    }
-}
-
-// The one place where a marker occurs in a text, or npos when it occurs
-// twice or not at all.
-std::size_t OnlyOccurrence(const std::string& text, const std::string& marker) {
-    const std::size_t at = text.find(marker);
-    if (at == std::string::npos || text.find(marker, at + 1) != std::string::npos) return std::string::npos;
-    return at;
-}
-
 }  // namespace
 
 // The template's entries deflated once, from the second workbook of one
@@ -265,7 +234,7 @@ void TSharedStringsTemplate::AppendEntry(std::string& entries, const std::string
     const std::string_view kept(text.c_str());
     if (PlainEntry) {
         entries += EntryHead;
-        AppendEscaped(entries, kept);
+        AppendSavedText(entries, kept);
         entries += EntryTail;
         listed = ListedAsText ? std::string(kept) : ListedFixed;
         return;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "reports/TemplateParts.h"
+
 namespace velta {
 
 namespace {
@@ -182,8 +184,7 @@ bool ReadChild(std::string_view text, std::size_t& at, TPreparedCell& child) {
             child.SelfClosing = tag.SelfClosing;
             child.HasReference = tag.HasReference;
             child.Reference = tag.Reference;
-            for (char c : text.substr(tag.Reference.Begin, tag.Reference.End - tag.Reference.Begin))
-                if (std::isalpha(static_cast<unsigned char>(c))) child.Column += c;
+            child.Column = ColumnLettersOf(text.substr(tag.Reference.Begin, tag.Reference.End - tag.Reference.Begin));
             child.SharedText = AttributeIn(text.substr(begin, p - begin), "t") == "s";
             at = p;
             if (!tag.SelfClosing && !ReadCellContent(text, at, child)) return false;
@@ -221,23 +222,6 @@ TPreparedRow Prepare(const std::string& saved) {
 }
 
 // --- writing ------------------------------------------------------------------
-// The same escapes as the document model's saver, for the values the sheets
-// put in.
-void AppendEscapedText(std::string& out, const std::string& text) {
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c < 32 && c != '\t' && c != '\n' && c != '\r') {
-            out += "&#";
-            out += static_cast<char>('0' + c / 10);
-            out += static_cast<char>('0' + c % 10);
-            out += ';';
-        } else out += ch;
-    }
-}
-
 // Attribute values are kept as saved; the ones the sheets set (types,
 // styles, row heights) need no escape.
 void AppendAttributes(std::string& out, const std::vector<TRowAttribute>& attributes, std::string_view reference) {
@@ -267,6 +251,13 @@ void Set(std::vector<TRowAttribute>& list, const std::string& name, const std::s
 }
 
 }  // namespace
+
+std::string ColumnLettersOf(std::string_view reference) {
+    std::string letters;
+    for (char c : reference)
+        if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
+    return letters;
+}
 
 int ColumnNumber(const std::string& letters) {
     int number = 0;
@@ -436,7 +427,7 @@ void TSheetRow::AppendCell(std::string& out, int cell, const std::string& number
     out += "><";
     out += Of(prepared.ValueName);
     out += '>';
-    AppendEscapedText(out, change->Value);
+    AppendSavedText(out, change->Value);
     out += "</";
     out += Of(prepared.ValueName);
     out += "></";

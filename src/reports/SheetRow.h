@@ -24,7 +24,6 @@ struct TRowAttribute {
 struct TTextSpan {
     std::uint32_t Begin = 0;
     std::uint32_t End = 0;
-    bool Empty() const { return Begin == End; }
 };
 
 // A child of a template row: a cell, or anything else kept as saved.
@@ -79,7 +78,6 @@ public:
 
     int TemplateRow() const { return FTemplateRow; }
     int Number() const { return FNumber; }
-    std::string Reference(const std::string& column) const { return column + std::to_string(FNumber); }
 
     // The position of the cell of that column among the row's children, or
     // -1 when the row has none.
@@ -130,6 +128,8 @@ private:
     std::vector<TCellChange> FChanges;
 };
 
+// The letters of a cell reference ("AB" of "AB12").
+std::string ColumnLettersOf(std::string_view reference);
 // Column letters as a number: A is 1, Z 26, AA 27.
 int ColumnNumber(const std::string& letters);
 

@@ -302,12 +302,7 @@ void TSheetXML::WriteAnalysisTitle(const std::string& lastColumn) {
     WriteTitleBlock(lastColumn, a.Title(), a.RunDate());
 }
 
-std::string TSheetXML::ColumnLetters(const std::string& cellRef) {
-    std::string letters;
-    for (char c : cellRef)
-        if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
-    return letters;
-}
+std::string TSheetXML::ColumnLetters(const std::string& cellRef) { return ColumnLettersOf(cellRef); }
 
 void TSheetXML::FitRowHeight(std::string text, int charsPerLine, TSheetRow& row) {
     if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";

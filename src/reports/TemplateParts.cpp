@@ -43,14 +43,6 @@ bool StampOf(const std::string& path, TFileStamp& stamp) {
     return true;
 }
 
-// The one place where text occurs in the saved document, or npos when it
-// occurs elsewhere too or not at all.
-std::size_t OnlyOccurrence(const std::string& text, const std::string& what) {
-    const std::size_t at = text.find(what);
-    if (at == std::string::npos || text.find(what, at + 1) != std::string::npos) return std::string::npos;
-    return at;
-}
-
 // The saved worksheet with its sheetData emptied, cut out of the saved text:
 // the saver escapes every '<' of a text or a value, so outside a CDATA
 // section an element's tags are the only places its name follows one. Empty
@@ -191,6 +183,32 @@ std::string SavedXmlText(pugi::xml_node node) {
     TStringWriter writer(out);
     node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return out;
+}
+
+void AppendSavedText(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default:
+                if (byte < 32 && c != '\t' && c != '\n' && c != '\r') {
+                    out += "&#";
+                    out += static_cast<char>('0' + byte / 10);
+                    out += static_cast<char>('0' + byte % 10);
+                    out += ';';
+                } else {
+                    out += c;
+                }
+        }
+    }
+}
+
+std::size_t OnlyOccurrence(const std::string& text, const std::string& what) {
+    const std::size_t at = text.find(what);
+    if (at == std::string::npos || text.find(what, at + 1) != std::string::npos) return std::string::npos;
+    return at;
 }
 
 TTemplateView::TTemplateView() : FOuter(tView) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <pugixml.hpp>
@@ -85,6 +86,13 @@ std::shared_ptr<const TTemplatePart> TemplatePart(const std::string& folder, con
 // A document, or one node of it, as a template part is saved: raw, UTF-8.
 std::string SavedXmlText(const pugi::xml_document& doc);
 std::string SavedXmlText(pugi::xml_node node);
+// Character data escaped as that saver escapes it: '&', '<' and '>' as
+// entities, a control character other than tab and line ends as two decimal
+// digits ("&#01;"), quotes as they are. For text spliced into saved parts.
+void AppendSavedText(std::string& out, std::string_view text);
+// The one place where what occurs in a saved text, or npos when it occurs
+// elsewhere too or not at all.
+std::size_t OnlyOccurrence(const std::string& text, const std::string& what);
 
 // The parser's options for every template part: keeps a text made only of
 // spaces when it is an element's only content (a shared string " "), and

@@ -1,10 +1,10 @@
 #include "reports/XMLFile.h"
 
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "foundation/Exceptions.h"
+#include "foundation/ProgramPaths.h"
 #include "foundation/UserInterface.h"
 #include "reports/TemplateParts.h"
 
@@ -41,10 +41,7 @@ void TXMLFile::Save(const std::string& part) {
     }
     const fs::path target = PartPath(NewRootDirectory, part);
     EnsureFolder(target.parent_path());
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) throw EInOutError("The workbook part " + part + " could not be written to " + target.string() + ".");
+    WriteFileAtomically(target, content, TFlush::ByCaller);
 }
 
 bool HasLocalName(pugi::xml_node node, const char* name) {

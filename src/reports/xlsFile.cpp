@@ -224,7 +224,6 @@ void TxlsFile::BuildSharedStrings() {
     PrepareRoots(FSharedStringsXML);
     FSharedStringsXML.ActivateXML();
     FSharedStringsXML.AddStrings(FContent->SharedStringTexts());
-    FSharedStrings = &FSharedStringsXML.SharedStringsList();
     // Saved once its counters are known, after the sheets.
 }
 

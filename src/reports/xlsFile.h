@@ -85,7 +85,6 @@ private:
     TSharedStringsXML FSharedStringsXML;
     TWorkbookNames FWorkbookNames;
     TContentTypesXML FContentTypes;
-    const std::vector<std::string>* FSharedStrings = nullptr;
     std::map<std::string, std::string> FPrintAreas;  // part -> the range it holds
     std::map<std::string, int> FSharedTextCells;    // written sheet -> its cells showing table entries
 };
