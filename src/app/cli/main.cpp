@@ -1,6 +1,11 @@
 // velta-cli: the headless front of the core, for planners who script what-if
 // studies and for machines without a display.
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include <filesystem>
 #include <iostream>
@@ -29,6 +34,32 @@ TCommand FindCommand(const std::string& name) {
     for (const auto& [n, command] : commands)
         if (name == n) return command;
     return nullptr;
+}
+
+// One analysis touches about one and a half megabytes of heap for the
+// first time, page by page, and on the machine measured each first touch
+// cost the kernel several microseconds: some 400 of them, about a tenth of
+// the run. The heap is grown once here and all its pages made present in
+// one call, as a large page where the system grants one; the block, freed,
+// stays in the heap (the trim threshold). The map's drawing thread shares
+// this heap instead of starting one of its own, page by page again.
+void PrepareHeapForOneAnalysis() {
+    mallopt(M_ARENA_MAX, 1);
+    constexpr std::size_t kBytes = std::size_t{3} << 20;  // below the mapping threshold: from the heap
+    void* block = std::malloc(kBytes);
+    if (!block) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (first + page - 1) / page * page, end = (first + kBytes) / page * page;
+    void* pages = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+    ::madvise(pages, end - start, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // Kernels before 5.14 refuse it, which costs nothing.
+    ::madvise(pages, end - start, MADV_POPULATE_WRITE);
+#endif
+    std::free(block);
 }
 
 }  // namespace
@@ -92,6 +123,7 @@ int main(int argc, char** argv) {
                 return kExitOk;
             }
         if (context.UserData.empty()) context.UserData = velta::TDataMod::DefaultUserDataFile();
+        if (command == RunCommand || command == NewCommand) PrepareHeapForOneAnalysis();
         return command(context, std::vector<std::string>(args.begin() + 1, args.end()));
     } catch (const EUsage& e) {
         std::cerr << "velta-cli: " << e.what() << '\n' << UsageText();
