@@ -81,7 +81,7 @@ bool WorthCompressing(const std::pair<const std::string, TPackagePart>& part) {
 
 }  // namespace
 
-std::string ZipPackageBytes(const TPackageParts& parts, int level) {
+std::string ZipPackageBytes(const TPackageParts& parts, int level, const TLastPart* last) {
     // At most the parts as they are, with two headers and the name twice each.
     std::size_t expected = 22;
     for (const auto& [name, content] : parts.Parts()) expected += content.Bytes().size() + 2 * name.size() + 30 + 46;
@@ -102,6 +102,7 @@ std::string ZipPackageBytes(const TPackageParts& parts, int level) {
             "deflated at " + std::to_string(level), [&] { return TZipArchive::Prepare(name, content.Bytes(), level); });
         archive.Add(name, content.Bytes(), *data);
     }
+    if (last) archive.Add(last->Name, last->Bytes(), false);
     return archive.Finish();
 }
 
@@ -175,7 +176,6 @@ bool TxlsFile::WriteReport() {
     FContentTypes.ActivateXML();
     FContentTypes.WriteFile();
     Ui().ProgressStep();
-    if (FPicture) FParts.Put(TXMLFile::PackageName(kMediaPart), FPicture());
     return ZipPackage();
 }
 
@@ -315,7 +315,9 @@ void TxlsFile::WriteWorkbook() {
 }
 
 bool TxlsFile::ZipPackage() {
-    const std::string workbook = ZipPackageBytes(FParts, kCompressionLevel);
+    // The caller's picture is waited for only once the rest is compressed.
+    const TLastPart picture{TXMLFile::PackageName(kMediaPart), FPicture};
+    const std::string workbook = ZipPackageBytes(FParts, kCompressionLevel, FPicture ? &picture : nullptr);
     FParts.Clear();
     // Written beside the target and renamed over it: readers see the old
     // workbook or the new one, never a part.

@@ -45,8 +45,8 @@ public:
     std::string FReportTemplate;
     const IReportContent* FContent = nullptr;
     TFlush FFlush = TFlush::Now;  // when the workbook reaches the disk
-    // The picture's bytes from the caller, asked for last, just before the
-    // package is zipped, so that a picture drawn meanwhile is waited for as
+    // The picture's bytes from the caller, asked for last, once every other
+    // part is compressed, so that a picture drawn meanwhile is waited for as
     // late as possible. Without it: <name>.jpeg beside the output, or the
     // template's own.
     std::function<std::string()> FPicture;
@@ -89,9 +89,17 @@ private:
     std::map<std::string, int> FSharedTextCells;    // written sheet -> its cells showing table entries
 };
 
+// A part whose bytes are asked for only once every other part is in the
+// archive: a picture drawn meanwhile on another thread. It goes in last,
+// stored, as pictures are.
+struct TLastPart {
+    std::string Name;  // inside the package, without a leading separator
+    std::function<std::string()> Bytes;
+};
+
 // The package as a zip archive in memory. level: the deflate level of the
 // larger parts, 1 to 9; 0 stores every part as it is.
-std::string ZipPackageBytes(const TPackageParts& parts, int level);
+std::string ZipPackageBytes(const TPackageParts& parts, int level, const TLastPart* last = nullptr);
 
 // The cells of one worksheet part that take their text from the shared table.
 int SharedStringCellCount(std::string_view sheetXml);
