@@ -90,7 +90,10 @@ void TCAnalysis::RunAnalysis() {
     ReadStateRevenueMix();
     if (ScenarioType() == stContaminatedWater) return;
     // The AEGL fields of an earlier gas run stay when the scenario changes.
-    if (ScenarioType() == stHazardousGas) RunHumanHealthAnalysis();
+    if (ScenarioType() == stHazardousGas) {
+        RunHumanHealthAnalysis();
+        if (OnZonesKnown) OnZonesKnown();
+    }
     RunEconomicAnalyses();
     ComputeOperatingStatement();
 }

@@ -3,6 +3,7 @@
 // against one utility, and the results of running it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -267,6 +268,9 @@ public:
     // The baseline state's name as the last run read it, which the outputs
     // of that run show; none before a run.
     std::optional<std::string> RunBaselineStateName;
+    // Called in a gas release's run as soon as its zones are known, before
+    // the economic analyses: the plume map can be drawn while they run.
+    std::function<void()> OnZonesKnown;
     std::array<TServiceLossDWRecord, kServiceLossDWRows> ServiceLossDWArray{};
     std::array<TServiceLossReportRecord, kServiceLossReportRows> ServiceLossReport{};
     std::array<TServiceLossRecord, kServiceLossRows> ServiceLossArray{};

@@ -79,10 +79,13 @@ struct TRunCase {
 
 TEST_F(FaultSweepTest, EveryStatementOfARunFailsTheJobOrChangesNothing) {
     // The riverine plant reads the fishing loss only while the results are
-    // written out; the loss of assets writes a workbook of every sheet.
+    // written out; the loss of assets writes a workbook of every sheet; a
+    // gas release's map is drawn on a thread of its own from the middle of
+    // the run, which a fault then must neither hang nor outlive.
     const TRunCase cases[] = {{"ww-riverine-plant.json", false},
                               {"ww-riverine-plant.json", true},
-                              {"dw-loss-of-assets.json", false}};
+                              {"dw-loss-of-assets.json", false},
+                              {"chlorine-one-ton-cylinder.json", true}};
     for (const TRunCase& c : cases) {
         SCOPED_TRACE(std::string(c.Example) + (c.Workbook ? " with workbook" : " without workbook"));
         const fs::path input = kExamples / c.Example;

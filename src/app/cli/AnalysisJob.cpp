@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <ctime>
-#include <future>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -53,44 +53,42 @@ void RestorePageResults(TCAnalysis& a) {
 }
 
 // The workbook of a gas release shows the plume map the window's page
-// draws. Here the picture only goes into the workbook: it is drawn on a
-// second thread while the workbook's sheets are written, and handed over in
-// memory when the writer asks for it, last. Without a map, an old
-// <name>.jpeg is removed as the window does, so that the writer shows its
-// "no map" picture rather than a stale release.
+// draws. Here the picture only goes into the workbook, drawn on a second
+// thread (TPlumeMapAhead) started when the run began, or here. Without a
+// map, an old <name>.jpeg is removed as the window does, so that the writer
+// shows its "no map" picture rather than a stale release.
 std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::filesystem::path& folder,
-                                           const std::string& name, TFlush flush) {
+                                           const std::string& name, TFlush flush, TPlumeMapAhead* map) {
     if (analysis.ScenarioType() != stHazardousGas) return WriteWorkbook(analysis, folder, name, flush);
-    const std::optional<TPlumeScene> scene = AnalysisPlumeScene(analysis);
-    if (!scene) {
+    std::optional<TPlumeMapAhead> own;
+    if (!map) map = &own.emplace(TWaiting::Sleep);
+    map->Place(analysis);
+    if (!map->Scene()) {
         SavePlumePicture(folder.string(), name, nullptr);
         Ui().ShowMessage(TMessageKind::Warning, "The release address could not be placed on the map; the workbook "
                                                 "shows no plume map.");
         return WriteWorkbook(analysis, folder, name, flush);
     }
-    const auto draw = [scene = *scene] { return DrawPlumeJpeg(scene, ShippedBoundariesOrNone()); };
-    std::future<std::string> picture;
-    try {
-        picture = std::async(std::launch::async, draw);
-    } catch (const std::system_error&) {
-        // No thread to be had: drawn when the writer asks for it.
-        picture = std::async(std::launch::deferred, draw);
-    }
-    return WriteWorkbook(analysis, folder, name, flush, [&picture] { return picture.get(); });
+    return WriteWorkbook(analysis, folder, name, flush, [map] { return map->Picture(); });
+}
+
+std::filesystem::path WriteJobWorkbook(TCAnalysis& analysis, const std::filesystem::path& folder,
+                                       const TJobOptions& options, TPlumeMapAhead* map) {
+    const std::string name =
+        options.WorkbookName.empty() ? RemoveAnalysisExtension(analysis.Name()) : options.WorkbookName;
+    if (options.StagingFolder.empty()) return WriteWorkbookWithMap(analysis, folder, name, options.FlushWorkbook, map);
+    std::filesystem::create_directories(options.StagingFolder);
+    const auto staged = WriteWorkbookWithMap(analysis, options.StagingFolder, name, options.FlushWorkbook, map);
+    const std::filesystem::path workbook = folder / staged.filename();
+    std::filesystem::rename(staged, workbook);
+    return workbook;
 }
 
 }  // namespace
 
 std::filesystem::path WriteRunWorkbook(TCAnalysis& analysis, const std::filesystem::path& folder,
                                        const TJobOptions& options) {
-    const std::string name =
-        options.WorkbookName.empty() ? RemoveAnalysisExtension(analysis.Name()) : options.WorkbookName;
-    if (options.StagingFolder.empty()) return WriteWorkbookWithMap(analysis, folder, name, options.FlushWorkbook);
-    std::filesystem::create_directories(options.StagingFolder);
-    const auto staged = WriteWorkbookWithMap(analysis, options.StagingFolder, name, options.FlushWorkbook);
-    const std::filesystem::path workbook = folder / staged.filename();
-    std::filesystem::rename(staged, workbook);
-    return workbook;
+    return WriteJobWorkbook(analysis, folder, options, nullptr);
 }
 
 bool IsDescription(const std::filesystem::path& input) {
@@ -139,11 +137,17 @@ TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options
             }
         }
         if (options.Run) {
+            std::optional<TPlumeMapAhead> map;
+            if (options.Workbook && analysis->ScenarioType() == stHazardousGas) {
+                map.emplace(options.Waiting);
+                analysis->OnZonesKnown = [&map, &analysis = *analysis] { map->Place(analysis); };
+            }
             analysis->SetRunDate(TodayText());
             analysis->RunAnalysis();
+            analysis->OnZonesKnown = nullptr;
             ThrowOnReportedErrors(port, "The run");
             if (options.Workbook) {
-                result.WorkbookFile = WriteRunWorkbook(*analysis, folder, options);
+                result.WorkbookFile = WriteJobWorkbook(*analysis, folder, options, map ? &*map : nullptr);
                 ThrowOnReportedErrors(port, "Writing the workbook");
             }
             result.Results = ResultsToJson(*analysis);

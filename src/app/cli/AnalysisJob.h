@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JsonFields.h"
+#include "PlumeMapAhead.h"
 #include "foundation/ProgramPaths.h"
 
 namespace velta {
@@ -34,6 +35,9 @@ struct TJobOptions {
     // When the workbook reaches the disk: a batch flushes its workbooks in
     // groups, before their records are written.
     TFlush FlushWorkbook = TFlush::Now;
+    // How the threads of one job wait for each other: a single run spins
+    // first (see TWaiting).
+    TWaiting Waiting = TWaiting::Sleep;
 };
 
 struct TJobResult {
