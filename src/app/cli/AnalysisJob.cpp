@@ -9,6 +9,7 @@
 #include "AnalysisFiles.h"
 #include "AnalysisSpec.h"
 #include "CliInterface.h"
+#include "PlumeMapAhead.h"
 #include "ResultsJson.h"
 #include "engine/CAnalysis.h"
 #include "foundation/DataModule.h"
@@ -61,7 +62,7 @@ std::filesystem::path WriteWorkbookWithMap(TCAnalysis& analysis, const std::file
                                            const std::string& name, TFlush flush, TPlumeMapAhead* map) {
     if (analysis.ScenarioType() != stHazardousGas) return WriteWorkbook(analysis, folder, name, flush);
     std::optional<TPlumeMapAhead> own;
-    if (!map) map = &own.emplace(TWaiting::Sleep);
+    if (!map) map = &own.emplace();
     map->Place(analysis);
     if (!map->Scene()) {
         SavePlumePicture(folder.string(), name, nullptr);
@@ -139,7 +140,7 @@ TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options
         if (options.Run) {
             std::optional<TPlumeMapAhead> map;
             if (options.Workbook && analysis->ScenarioType() == stHazardousGas) {
-                map.emplace(options.Waiting);
+                map.emplace();
                 analysis->OnZonesKnown = [&map, &analysis = *analysis] { map->Place(analysis); };
             }
             analysis->SetRunDate(TodayText());

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "JsonFields.h"
-#include "PlumeMapAhead.h"
 #include "foundation/ProgramPaths.h"
 
 namespace velta {
@@ -35,9 +34,6 @@ struct TJobOptions {
     // When the workbook reaches the disk: a batch flushes its workbooks in
     // groups, before their records are written.
     TFlush FlushWorkbook = TFlush::Now;
-    // How the threads of one job wait for each other: a single run spins
-    // first (see TWaiting).
-    TWaiting Waiting = TWaiting::Sleep;
 };
 
 struct TJobResult {

@@ -1,6 +1,5 @@
 #include "PlumeMapAhead.h"
 
-#include <chrono>
 #include <system_error>
 
 #include "map/MapFont.h"
@@ -8,34 +7,16 @@
 
 namespace velta::cli {
 
-namespace {
-
-// Longer than a map takes to draw here; past it a waiting thread sleeps.
-constexpr auto kLongestSpin = std::chrono::milliseconds(20);
-
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-}  // namespace
-
 void TPlumeMapAhead::TSignal::Set() {
     FSet.store(true, std::memory_order_release);
     FSet.notify_all();
 }
 
-void TPlumeMapAhead::TSignal::Wait(TWaiting waiting) const {
-    if (waiting == TWaiting::SpinFirst) {
-        const auto until = std::chrono::steady_clock::now() + kLongestSpin;
-        while (!FSet.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-            for (int i = 0; i < 64; ++i) CpuRelax();
-    }
+void TPlumeMapAhead::TSignal::Wait() const {
     while (!FSet.load(std::memory_order_acquire)) FSet.wait(false, std::memory_order_acquire);
 }
 
-TPlumeMapAhead::TPlumeMapAhead(TWaiting waiting) : FWaiting(waiting) {
+TPlumeMapAhead::TPlumeMapAhead() {
     try {
         FThread = std::thread([this] { Draw(); });
     } catch (const std::system_error&) {
@@ -57,7 +38,7 @@ void TPlumeMapAhead::Draw() {
             TMapFont::Bold();
         } catch (const std::exception&) {
         }
-        FSceneReady.Wait(FWaiting);
+        FSceneReady.Wait();
         if (FScene) FJpeg = DrawPlumeJpeg(*FScene, boundaries);
     } catch (...) {
         FFault = std::current_exception();
@@ -74,7 +55,7 @@ void TPlumeMapAhead::Place(const TCAnalysis& analysis) {
 
 std::string TPlumeMapAhead::Picture() {
     if (!FThread.joinable()) return FScene ? DrawPlumeJpeg(*FScene, ShippedBoundariesOrNone()) : std::string();
-    FDrawn.Wait(FWaiting);
+    FDrawn.Wait();
     if (FFault) std::rethrow_exception(FFault);
     return std::move(FJpeg);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The plume map of a gas release, drawn on a second thread beside the run's
 // economic analyses and the workbook's sheets, and handed to the workbook
-// writer in memory, last.
+// writer in memory, last. The thread is started when the analysis is read:
+// on the machine measured a new thread took 1.5 to 3 ms to get a core,
+// about as long as the map takes to draw.
 #include <atomic>
 #include <exception>
 #include <optional>
@@ -16,23 +18,12 @@ class TCAnalysis;
 
 namespace velta::cli {
 
-// How the two threads wait for each other.
-enum class TWaiting {
-    // Asleep, leaving the core to other work: a batch's.
-    Sleep,
-    // Spinning for a few milliseconds first. On the virtual machines
-    // measured, a thread woken on a core that had gone idle started 1 to
-    // 3 ms later, as long as the map took to draw; a single run has no other
-    // work for that core.
-    SpinFirst,
-};
-
 class TPlumeMapAhead {
 public:
     // Starts the thread, which loads the county outlines and the fonts and
     // then waits for the release. Where no thread can be had, the map is
     // drawn when the writer asks for it.
-    explicit TPlumeMapAhead(TWaiting waiting);
+    TPlumeMapAhead();
     // Tells a thread still waiting that no release is coming, and joins it.
     ~TPlumeMapAhead();
     TPlumeMapAhead(const TPlumeMapAhead&) = delete;
@@ -52,7 +43,7 @@ private:
     class TSignal {
     public:
         void Set();
-        void Wait(TWaiting waiting) const;
+        void Wait() const;
 
     private:
         std::atomic<bool> FSet{false};
@@ -60,7 +51,6 @@ private:
 
     void Draw();
 
-    TWaiting FWaiting;
     bool FPlaced = false;
     std::optional<TPlumeScene> FScene;
     TSignal FSceneReady;

@@ -38,7 +38,6 @@ int RunCommand(const TContext& context, const std::vector<std::string>& words) {
     const TArgs args(words, {"json", "no-workbook"}, {"out"});
     args.ExpectPositional(1, 1, "FILE.kda or SPEC.json");
     TJobOptions options;
-    options.Waiting = TWaiting::SpinFirst;
     options.OutDir = args.Option("out").value_or("");
     options.Workbook = !args.Flag("no-workbook");
     return RunOne(context, args.Positional()[0], options, args.Flag("json"));
@@ -54,7 +53,6 @@ int NewCommand(const TContext& context, const std::vector<std::string>& words) {
     if ((args.Flag("json") || args.Flag("no-workbook")) && !args.Flag("run"))
         throw EUsage("--json and --no-workbook go with --run");
     TJobOptions options;
-    options.Waiting = TWaiting::SpinFirst;
     options.OutDir = *out;
     options.SaveAnalysis = true;
     options.Run = args.Flag("run");
