@@ -52,6 +52,9 @@ double RoundedRectDistance(const TRectF& rect, double radius, TPointF p) {
     const TPointF c = rect.Centre();
     const double qx = std::abs(p.X - c.X) - (rect.Width / 2 - radius);
     const double qy = std::abs(p.Y - c.Y) - (rect.Height / 2 - radius);
+    // Within the straight sides, where most pixels of a panel lie, no square
+    // root is needed for the same result.
+    if (qx <= 0 && qy <= 0) return std::max(qx, qy) - radius;
     const double outside = Length(std::max(qx, 0.0), std::max(qy, 0.0));
     return outside + std::min(std::max(qx, qy), 0.0) - radius;
 }
@@ -205,7 +208,7 @@ void TPictureCanvas::Touch(int y, int x0, int x1) {
 // pixels rather than its bounding box. Spans may overlap: a pixel's mask is
 // cleared when it is painted, so it is painted once.
 void TPictureCanvas::Paint(TRgba colour) {
-    const float alpha = colour.A / (255.0f * 255.0f);
+    const float alpha = LayAlpha(colour);
     for (const TSpan& span : FSpans) {
         std::uint8_t* pixel = &FRgb[(static_cast<std::size_t>(span.Y) * FWidth + span.X0) * 3];
         std::uint8_t* mask = &Mask(span.X0, span.Y);
@@ -216,6 +219,12 @@ void TPictureCanvas::Paint(TRgba colour) {
         }
     }
     FSpans.clear();
+}
+
+void TPictureCanvas::Lay(int x, int y, float coverage, float alpha, TRgba colour) {
+    if (!(coverage > 0)) return;
+    const auto c = static_cast<std::uint8_t>(std::min(coverage, 1.0f) * 255 + 0.5f);
+    if (c) Blend(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], c * alpha, colour);
 }
 
 namespace {
@@ -383,19 +392,18 @@ void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
     const double inside = radius - 0.5;
     const double within2 = inside > 0 ? inside * inside * kWithin : -1;
     const double beyond2 = (radius + 0.5) * (radius + 0.5) * kBeyond;
+    const float alpha = LayAlpha(colour);
     for (int y = box.Y0; y < box.Y1; ++y) {
         const double ey = y + 0.5 - centre.Y;
         for (int x = box.X0; x < box.X1; ++x) {
             const double ex = x + 0.5 - centre.X;
             const double distance2 = ex * ex + ey * ey;
             if (distance2 <= within2)
-                Cover(x, y, 1.0f);
+                Lay(x, y, 1.0f, alpha, colour);
             else if (distance2 < beyond2)
-                Cover(x, y, InsideCoverage(std::sqrt(distance2) - radius));
+                Lay(x, y, InsideCoverage(std::sqrt(distance2) - radius), alpha, colour);
         }
-        Touch(y, box.X0, box.X1);
     }
-    Paint(colour);
 }
 
 void TPictureCanvas::StrokeCircle(TPointF centre, double radius, double width, TRgba colour) {
@@ -404,56 +412,47 @@ void TPictureCanvas::StrokeCircle(TPointF centre, double radius, double width, T
     // Pixels whose centres lie this far inside the ring are not touched by
     // it; skipping them keeps a large zone's edge as cheap as a small one's.
     const double inner = std::max(0.0, radius - width / 2 - 1);
+    const float alpha = LayAlpha(colour);
     const auto cover = [&](int x, int y, double dy) {
-        Cover(x, y, BandCoverage(Length(x + 0.5 - centre.X, dy) - radius, width));
+        Lay(x, y, BandCoverage(Length(x + 0.5 - centre.X, dy) - radius, width), alpha, colour);
     };
     for (int y = box.Y0; y < box.Y1; ++y) {
         const double dy = y + 0.5 - centre.Y;
         if (std::abs(dy) >= inner) {
             for (int x = box.X0; x < box.X1; ++x) cover(x, y, dy);
-            Touch(y, box.X0, box.X1);
             continue;
         }
         const double half = std::sqrt(inner * inner - dy * dy);
         int x = box.X0;
         for (; x < box.X1 && x + 0.5 - centre.X <= -half; ++x) cover(x, y, dy);
-        Touch(y, box.X0, x);
         x = std::max(x, static_cast<int>(std::ceil(centre.X + half - 0.5)));
-        Touch(y, x, box.X1);
         for (; x < box.X1; ++x) cover(x, y, dy);
     }
-    Paint(colour);
 }
 
 void TPictureCanvas::FillRoundedRect(const TRectF& rect, double radius, TRgba colour) {
     const TPixelBox box = BoxWithin(rect.Left - 1, rect.Top - 1, rect.Right() + 1, rect.Bottom() + 1);
-    for (int y = box.Y0; y < box.Y1; ++y) {
+    const float alpha = LayAlpha(colour);
+    for (int y = box.Y0; y < box.Y1; ++y)
         for (int x = box.X0; x < box.X1; ++x)
-            Cover(x, y, InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5})));
-        Touch(y, box.X0, box.X1);
-    }
-    Paint(colour);
+            Lay(x, y, InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5})), alpha, colour);
 }
 
 void TPictureCanvas::StrokeRoundedRect(const TRectF& rect, double radius, double width, TRgba colour) {
     const double reach = width / 2 + 1;
     const TPixelBox box = BoxWithin(rect.Left - reach, rect.Top - reach, rect.Right() + reach, rect.Bottom() + reach);
-    for (int y = box.Y0; y < box.Y1; ++y) {
+    const float alpha = LayAlpha(colour);
+    for (int y = box.Y0; y < box.Y1; ++y)
         for (int x = box.X0; x < box.X1; ++x)
-            Cover(x, y, BandCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5}), width));
-        Touch(y, box.X0, box.X1);
-    }
-    Paint(colour);
+            Lay(x, y, BandCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5}), width), alpha, colour);
 }
 
 void TPictureCanvas::FillAlignedRect(const TRectF& rect, TRgba colour) {
     const TPixelBox box = BoxWithin(RoundToPixel(rect.Left), RoundToPixel(rect.Top), RoundToPixel(rect.Right()),
                                     RoundToPixel(rect.Bottom()));
-    for (int y = box.Y0; y < box.Y1; ++y) {
-        for (int x = box.X0; x < box.X1; ++x) Cover(x, y, 1.0f);
-        Touch(y, box.X0, box.X1);
-    }
-    Paint(colour);
+    const float alpha = LayAlpha(colour);
+    for (int y = box.Y0; y < box.Y1; ++y)
+        for (int x = box.X0; x < box.X1; ++x) Lay(x, y, 1.0f, alpha, colour);
 }
 
 }  // namespace velta

@@ -1,11 +1,11 @@
 #pragma once
 // A small antialiased drawing surface for the plume map, so that the command
 // line draws the picture without loading a window toolkit and its fonts and
-// plugins. 8-bit RGB pixels; every shape is first turned into a coverage
-// mask (how much of each pixel it covers, 0 to 1) and then laid over the
-// pixels in its colour, source over. Shapes that overlap within one drawing
-// call (the pieces of a stroked outline, the contours of one path) count
-// once, as one shape does.
+// plugins. 8-bit RGB pixels; a shape's coverage (how much of each pixel it
+// covers, 0 to 1) is laid over the pixels in its colour, source over. Shapes
+// that overlap within one drawing call (the pieces of a stroked outline, the
+// contours of one path) count once, as one shape does: a stroked outline
+// gathers its coverage in a mask first.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +94,11 @@ private:
         std::uint8_t& m = Mask(x, y);
         if (c > m) m = c;
     }
+    // A shape that reaches each pixel once lays its coverage on at once, in
+    // the same steps as Paint takes from the mask: the mask's round trip
+    // and its spans cost more than the drawing. alpha: LayAlpha(colour).
+    void Lay(int x, int y, float coverage, float alpha, TRgba colour);
+    static float LayAlpha(TRgba colour) { return colour.A / (255.0f * 255.0f); }
     // Pixels [x0, x1) of row y may have been covered.
     void Touch(int y, int x0, int x1);
     // Lays the mask over the pixels in the colour and clears it.
