@@ -56,6 +56,43 @@ std::string CutOutRows(const std::string& saved, const std::string& name) {
     return saved.substr(0, startEnd + 1) + saved.substr(close);
 }
 
+// Each row's saved text, cut out of the saved sheet: the saver prints a node
+// within its document as it prints it alone, so the rows lie in the saved
+// text one after another in document order. Saving each row again cost a
+// one-shot run as much as reading the rest of the template. False when the
+// cut is not certain (a CDATA section might hold a tag); rows is then
+// incomplete.
+bool CutRowTexts(const std::string& saved, pugi::xml_node sheetData, std::unordered_map<int, std::string>& rows) {
+    if (!sheetData.first_child()) return true;
+    if (saved.find("<![CDATA[") != std::string::npos) return false;
+    std::size_t at = OnlyOccurrence(saved, std::string("<") + sheetData.name());
+    if (at == std::string::npos || (at = saved.find('>', at)) == std::string::npos) return false;
+    ++at;
+    for (pugi::xml_node child : sheetData.children()) {
+        if (child.type() != pugi::node_element) return false;
+        const std::string name = child.name();
+        const std::size_t afterName = at + 1 + name.size();
+        if (saved.compare(at, 1, "<") != 0 || saved.compare(at + 1, name.size(), name) != 0 ||
+            afterName >= saved.size() || std::string_view(" />").find(saved[afterName]) == std::string_view::npos)
+            return false;
+        const std::size_t close = saved.find('>', afterName);
+        if (close == std::string::npos) return false;
+        std::size_t end = close + 1;
+        if (saved[close - 1] != '/') {
+            const std::string closing = "</" + name + ">";
+            const std::size_t found = saved.find(closing, close);
+            if (found == std::string::npos) return false;
+            end = found + closing.size();
+        }
+        if (HasLocalName(child, "row")) {
+            const int number = ParseRowNumber(child.attribute("r").value());
+            if (number > 0 && !rows.count(number)) rows.emplace(number, saved.substr(at, end - at));
+        }
+        at = end;
+    }
+    return saved.compare(at, 2, "</") == 0;
+}
+
 // A worksheet without its rows, saved once, so that each sheet writer parses
 // a few hundred bytes instead of copying and then deleting every row; and
 // each row as text, so that a writer parses the rows it places straight
@@ -67,10 +104,13 @@ void IndexWorksheet(TTemplatePart& part, const pugi::xml_document& document) {
     if (!sheetData) return;
     part.HasSheetData = true;
     part.PreparedRows = std::make_shared<const TRowCache>();
-    for (pugi::xml_node row : sheetData.children()) {
-        if (!HasLocalName(row, "row")) continue;
-        const int number = ParseRowNumber(row.attribute("r").value());
-        if (number > 0 && !part.Rows.count(number)) part.Rows.emplace(number, SavedXmlText(row));
+    if (!CutRowTexts(part.Unchanged, sheetData, part.Rows)) {
+        part.Rows.clear();
+        for (pugi::xml_node row : sheetData.children()) {
+            if (!HasLocalName(row, "row")) continue;
+            const int number = ParseRowNumber(row.attribute("r").value());
+            if (number > 0 && !part.Rows.count(number)) part.Rows.emplace(number, SavedXmlText(row));
+        }
     }
     if (!sheetData.first_child()) {
         part.WithoutRows = part.Unchanged;

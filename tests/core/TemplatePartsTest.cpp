@@ -38,7 +38,13 @@ std::string Reparsed(const std::string& text) {
 }
 
 TEST(TemplateParts, AWorksheetWithoutRowsKeepsEverythingButTheRows) {
-    const std::string rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>";
+    // An empty row, escaped text and attributes, rich text whose runs are
+    // named like the start of a row, and a number given twice (the first
+    // wins).
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" spans=\"1:2\"/>"
+        "<row r=\"3\" x:a=\"&lt;&quot;&gt;\"><c r=\"A3\" t=\"inlineStr\"><is><r><t>a &amp; b &lt;c&gt;</t></r>"
+        "<r><t xml:space=\"preserve\"> \"q\" </t></r></is></c></row><row r=\"3\"><c r=\"B3\"/></row>";
     const struct {
         const char* Name;
         std::string Sheet;
@@ -66,10 +72,18 @@ TEST(TemplateParts, AWorksheetWithoutRowsKeepsEverythingButTheRows) {
         const auto part = TemplatePart(folder.Str(), "/xl/worksheets/sheet1.xml", true);
         ASSERT_TRUE(part && part->Result) << c.Name;
         EXPECT_EQ(Reparsed(part->WithoutRows), Emptied(c.Sheet, c.SheetData)) << c.Name;
-        // Each row is kept as its own text, found by number.
+        // Each row is kept as its own text, found by number: as the row
+        // alone saves, wherever the text was taken from.
         if (c.Sheet.find("<row") == std::string::npos) continue;
-        ASSERT_EQ(part->Rows.size(), 2u) << c.Name;
-        EXPECT_EQ(part->Rows.at(3), "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>") << c.Name;
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(c.Sheet.c_str(), kTemplateParseOptions)) << c.Name;
+        pugi::xml_node row = doc.document_element().child(c.SheetData).first_child();
+        for (const int number : {1, 2, 3}) {
+            ASSERT_TRUE(part->Rows.count(number)) << c.Name << " row " << number;
+            EXPECT_EQ(part->Rows.at(number), SavedXmlText(row)) << c.Name << " row " << number;
+            row = row.next_sibling();
+        }
+        EXPECT_EQ(part->Rows.size(), 3u) << c.Name;
     }
 }
 
