@@ -151,7 +151,7 @@ TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options
                 result.WorkbookFile = WriteJobWorkbook(*analysis, folder, options, map ? &*map : nullptr);
                 ThrowOnReportedErrors(port, "Writing the workbook");
             }
-            result.Results = ResultsToJson(*analysis);
+            if (options.ResultsJson) result.Results = ResultsToJson(*analysis);
             std::ostringstream summary;
             PrintSummary(*analysis, summary);
             result.Summary = summary.str();

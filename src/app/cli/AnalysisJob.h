@@ -26,6 +26,7 @@ struct TJobOptions {
     bool ReloadSaved = false;      // run the analysis as read back from that file
     bool Run = true;
     bool Workbook = true;
+    bool ResultsJson = true;  // the results as JSON (TJobResult::Results) after a run
     // The workbook writer builds its package in a work folder inside the
     // folder it writes to, removed afterwards; parallel jobs sharing an
     // output folder each write into a staging folder of their own instead,
@@ -44,7 +45,7 @@ struct TJobResult {
     std::filesystem::path AnalysisFile;
     std::filesystem::path WorkbookFile;
     double Seconds = 0;
-    json Results;         // ResultsToJson after a run
+    json Results;         // ResultsToJson after a run, when asked for
     std::string Summary;  // PrintSummary after a run
 };
 

@@ -40,6 +40,7 @@ int RunCommand(const TContext& context, const std::vector<std::string>& words) {
     TJobOptions options;
     options.OutDir = args.Option("out").value_or("");
     options.Workbook = !args.Flag("no-workbook");
+    options.ResultsJson = args.Flag("json");
     return RunOne(context, args.Positional()[0], options, args.Flag("json"));
 }
 
@@ -57,6 +58,7 @@ int NewCommand(const TContext& context, const std::vector<std::string>& words) {
     options.SaveAnalysis = true;
     options.Run = args.Flag("run");
     options.Workbook = !args.Flag("no-workbook");
+    options.ResultsJson = args.Flag("json");
     return RunOne(context, spec, options, args.Flag("json"));
 }
 
