@@ -37,6 +37,21 @@ inline void Blend(std::uint8_t* pixel, float a, TRgba colour) {
     }
 }
 
+// count pixels set to the colour, as Blend sets an opaque one: the inside
+// of a county is most of the picture, and copying the colour a few pixels
+// at a time is cheaper than setting its bytes one by one.
+void SetRun(std::uint8_t* pixel, int count, TRgba colour) {
+    constexpr int kBlock = 16;
+    std::uint8_t block[kBlock * 3];
+    for (int i = 0; i < kBlock; ++i) {
+        block[i * 3] = colour.R;
+        block[i * 3 + 1] = colour.G;
+        block[i * 3 + 2] = colour.B;
+    }
+    for (; count >= kBlock; count -= kBlock, pixel += sizeof block) std::memcpy(pixel, block, sizeof block);
+    std::memcpy(pixel, block, static_cast<std::size_t>(count) * 3);
+}
+
 int RoundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 // A squared distance past a shape's reach by this factor puts the pixel
@@ -334,7 +349,10 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
             // mask would have kept nothing either.
             if (w > 0.5f / 255) {
                 const float a = std::min(w, 1.0f) * alpha;
-                for (int p = x; p < paintEnd; ++p) Blend(&pixels[p * 3], a, colour);
+                if (a >= 1)
+                    SetRun(&pixels[x * 3], paintEnd - x, colour);
+                else
+                    for (int p = x; p < paintEnd; ++p) Blend(&pixels[p * 3], a, colour);
             }
             x = runEnd;
         }

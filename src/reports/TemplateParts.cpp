@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,15 @@
 namespace velta {
 
 namespace {
+
+// Where what occurs in text from from on, or npos. A saved part is mostly
+// tags, so a search that looks for the first character and then compares
+// stopped at every '<'; glibc's memmem does not.
+std::size_t FindText(std::string_view text, std::string_view what, std::size_t from = 0) {
+    if (from > text.size()) return std::string::npos;
+    const void* at = ::memmem(text.data() + from, text.size() - from, what.data(), what.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string::npos;
+}
 
 // What tells a changed file from the one read: a replaced file has another
 // inode, an edited one another size or modification time.
@@ -64,13 +74,14 @@ std::string CutOutRows(const std::string& saved, const std::string& name) {
 // incomplete.
 bool CutRowTexts(const std::string& saved, pugi::xml_node sheetData, std::unordered_map<int, std::string>& rows) {
     if (!sheetData.first_child()) return true;
-    if (saved.find("<![CDATA[") != std::string::npos) return false;
+    if (FindText(saved, "<![CDATA[") != std::string::npos) return false;
     std::size_t at = OnlyOccurrence(saved, std::string("<") + sheetData.name());
     if (at == std::string::npos || (at = saved.find('>', at)) == std::string::npos) return false;
     ++at;
+    std::string closing;
     for (pugi::xml_node child : sheetData.children()) {
         if (child.type() != pugi::node_element) return false;
-        const std::string name = child.name();
+        const std::string_view name = child.name();
         const std::size_t afterName = at + 1 + name.size();
         if (saved.compare(at, 1, "<") != 0 || saved.compare(at + 1, name.size(), name) != 0 ||
             afterName >= saved.size() || std::string_view(" />").find(saved[afterName]) == std::string_view::npos)
@@ -79,8 +90,8 @@ bool CutRowTexts(const std::string& saved, pugi::xml_node sheetData, std::unorde
         if (close == std::string::npos) return false;
         std::size_t end = close + 1;
         if (saved[close - 1] != '/') {
-            const std::string closing = "</" + name + ">";
-            const std::size_t found = saved.find(closing, close);
+            closing.assign("</").append(name).append(">");
+            const std::size_t found = FindText(saved, closing, close);
             if (found == std::string::npos) return false;
             end = found + closing.size();
         }
@@ -246,8 +257,8 @@ void AppendSavedText(std::string& out, std::string_view text) {
 }
 
 std::size_t OnlyOccurrence(const std::string& text, const std::string& what) {
-    const std::size_t at = text.find(what);
-    if (at == std::string::npos || text.find(what, at + 1) != std::string::npos) return std::string::npos;
+    const std::size_t at = FindText(text, what);
+    if (at == std::string::npos || FindText(text, what, at + 1) != std::string::npos) return std::string::npos;
     return at;
 }
 
