@@ -37,6 +37,29 @@ inline void Blend(std::uint8_t* pixel, float a, TRgba colour) {
     }
 }
 
+// Blend over count pixels with one opacity. Over a long run each channel's
+// 256 possible results are worked out once, by Blend's own arithmetic, and
+// looked up: the inside of a zone or a panel is thousands of pixels.
+void BlendRun(std::uint8_t* pixel, int count, float a, TRgba colour) {
+    if (count < 256) {
+        for (int i = 0; i < count; ++i, pixel += 3) Blend(pixel, a, colour);
+        return;
+    }
+    std::uint8_t table[3][256];
+    for (int v = 0; v < 256; ++v) {
+        std::uint8_t p[3] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)};
+        Blend(p, a, colour);
+        table[0][v] = p[0];
+        table[1][v] = p[1];
+        table[2][v] = p[2];
+    }
+    for (int i = 0; i < count; ++i, pixel += 3) {
+        pixel[0] = table[0][pixel[0]];
+        pixel[1] = table[1][pixel[1]];
+        pixel[2] = table[2][pixel[2]];
+    }
+}
+
 // count pixels set to the colour, as Blend sets an opaque one: the inside
 // of a county is most of the picture, and copying the colour a few pixels
 // at a time is cheaper than setting its bytes one by one.
@@ -413,13 +436,21 @@ void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
     const float alpha = LayAlpha(colour);
     for (int y = box.Y0; y < box.Y1; ++y) {
         const double ey = y + 0.5 - centre.Y;
-        for (int x = box.X0; x < box.X1; ++x) {
+        const auto distance2 = [&](int x) {
             const double ex = x + 0.5 - centre.X;
-            const double distance2 = ex * ex + ey * ey;
-            if (distance2 <= within2)
-                Lay(x, y, 1.0f, alpha, colour);
-            else if (distance2 < beyond2)
-                Lay(x, y, InsideCoverage(std::sqrt(distance2) - radius), alpha, colour);
+            return ex * ex + ey * ey;
+        };
+        for (int x = box.X0; x < box.X1;) {
+            const double d2 = distance2(x);
+            int end = x + 1;
+            if (d2 <= within2) {
+                // Covered whole: laid on as Lay lays a whole pixel.
+                while (end < box.X1 && distance2(end) <= within2) ++end;
+                BlendRun(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
+            } else if (d2 < beyond2) {
+                Lay(x, y, InsideCoverage(std::sqrt(d2) - radius), alpha, colour);
+            }
+            x = end;
         }
     }
 }
@@ -451,18 +482,49 @@ void TPictureCanvas::StrokeCircle(TPointF centre, double radius, double width, T
 void TPictureCanvas::FillRoundedRect(const TRectF& rect, double radius, TRgba colour) {
     const TPixelBox box = BoxWithin(rect.Left - 1, rect.Top - 1, rect.Right() + 1, rect.Bottom() + 1);
     const float alpha = LayAlpha(colour);
-    for (int y = box.Y0; y < box.Y1; ++y)
-        for (int x = box.X0; x < box.X1; ++x)
-            Lay(x, y, InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5})), alpha, colour);
+    const auto coverage = [&](int x, int y) {
+        return InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5}));
+    };
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        for (int x = box.X0; x < box.X1;) {
+            const float c = coverage(x, y);
+            int end = x + 1;
+            if (c < 1) {
+                Lay(x, y, c, alpha, colour);
+            } else {
+                // Covered whole: laid on as Lay lays a whole pixel.
+                while (end < box.X1 && coverage(end, y) >= 1) ++end;
+                BlendRun(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
+            }
+            x = end;
+        }
+    }
 }
 
 void TPictureCanvas::StrokeRoundedRect(const TRectF& rect, double radius, double width, TRgba colour) {
     const double reach = width / 2 + 1;
     const TPixelBox box = BoxWithin(rect.Left - reach, rect.Top - reach, rect.Right() + reach, rect.Bottom() + reach);
     const float alpha = LayAlpha(colour);
-    for (int y = box.Y0; y < box.Y1; ++y)
-        for (int x = box.X0; x < box.X1; ++x)
+    // Pixels whose centres lie within the straight sides and this far inside
+    // both are more than half a pixel inside the line: they are passed over.
+    // The margin is far above a double's rounding and far below a pixel.
+    const TPointF centre = rect.Centre();
+    const double clear = std::min(0.0, radius - width / 2 - 0.5) - 1e-6;
+    const double clearX = rect.Width / 2 - radius + clear, clearY = rect.Height / 2 - radius + clear;
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        int skipFrom = box.X1, skipTo = box.X1;
+        if (std::abs(y + 0.5 - centre.Y) <= clearY && clearX > 0) {
+            skipFrom = static_cast<int>(std::ceil(centre.X - clearX - 0.5));
+            skipTo = static_cast<int>(std::floor(centre.X + clearX - 0.5)) + 1;
+        }
+        for (int x = box.X0; x < box.X1; ++x) {
+            if (x >= skipFrom && x < skipTo) {
+                x = skipTo - 1;
+                continue;
+            }
             Lay(x, y, BandCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5}), width), alpha, colour);
+        }
+    }
 }
 
 void TPictureCanvas::FillAlignedRect(const TRectF& rect, TRgba colour) {
