@@ -202,8 +202,10 @@ struct TPartCache {
     TFolderWatch Watch;
 };
 
+// Never destroyed: the process's end frees it at once, where taking apart
+// every part's strings one by one cost a one-shot run 2 % of its work.
 TPartCache& PartCache() {
-    static TPartCache cache;
+    static TPartCache& cache = *new TPartCache;
     return cache;
 }
 
