@@ -13,8 +13,10 @@
 #include <map>
 #include <unordered_map>
 #include <mutex>
+#include <new>
 
 #include "reports/FolderWatch.h"
+#include "reports/PreparedTemplate.h"
 #include "reports/SheetXML.h"
 #include "reports/XMLFile.h"
 
@@ -163,18 +165,10 @@ char* ReadForParser(const std::string& path, std::size_t& size) {
     return buffer;
 }
 
-std::shared_ptr<const TTemplatePart> ReadPart(const std::string& path, bool xml) {
+// Parses a buffer of the parser's own allocation, which the document takes.
+std::shared_ptr<TTemplatePart> ParseOwnedBuffer(char* text, std::size_t size) {
     auto part = std::make_shared<TTemplatePart>();
-    part->IsXml = xml;
-    if (!xml) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return nullptr;
-        part->Bytes.assign(std::istreambuf_iterator<char>(in), {});
-        return in.bad() ? nullptr : part;
-    }
-    std::size_t size = 0;
-    char* text = ReadForParser(path, size);
-    if (!text) return nullptr;
+    part->IsXml = true;
     // No part keeps its tree: every page of it freed here is used again by
     // the workbook, where a fresh page costs a one-shot run its first touch.
     pugi::xml_document document;
@@ -184,6 +178,25 @@ std::shared_ptr<const TTemplatePart> ReadPart(const std::string& path, bool xml)
     part->Unchanged = SavedXmlText(document);
     IndexWorksheet(*part, document);
     return part;
+}
+
+std::shared_ptr<const TTemplatePart> ReadPart(const std::string& folder, const std::string& name,
+                                              const std::string& path, bool xml) {
+    if (!xml) {
+        auto part = std::make_shared<TTemplatePart>();
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return nullptr;
+        part->Bytes.assign(std::istreambuf_iterator<char>(in), {});
+        return in.bad() ? nullptr : part;
+    }
+    std::size_t size = 0;
+    char* text = ReadForParser(path, size);
+    if (!text) return nullptr;
+    if (auto prepared = PreparedPart(folder, name, std::string_view(text, size))) {
+        pugi::get_memory_deallocation_function()(text);
+        return prepared;
+    }
+    return ParseOwnedBuffer(text, size);
 }
 
 struct TCachedPart {
@@ -305,9 +318,16 @@ std::shared_ptr<const TTemplatePart> TemplatePart(const std::string& folder, con
         return nullptr;
     }
     if (entry.Part && entry.Stamp == stamp && sameKind) return entry.Part;
-    entry.Part = ReadPart(path, xml);
+    entry.Part = ReadPart(folder, part, path, xml);
     entry.Stamp = stamp;
     return entry.Part;
+}
+
+std::shared_ptr<TTemplatePart> ParseTemplatePart(std::string_view bytes) {
+    auto* text = static_cast<char*>(pugi::get_memory_allocation_function()(bytes.size() + 1));
+    if (!text) throw std::bad_alloc();
+    std::memcpy(text, bytes.data(), bytes.size());
+    return ParseOwnedBuffer(text, bytes.size());
 }
 
 }  // namespace velta

@@ -83,6 +83,10 @@ private:
 // part: a name inside the package, with or without a leading separator.
 std::shared_ptr<const TTemplatePart> TemplatePart(const std::string& folder, const std::string& part, bool xml);
 
+// An XML part parsed from its file's bytes, as a lookup reads a part that is
+// not prepared (PreparedTemplate.h).
+std::shared_ptr<TTemplatePart> ParseTemplatePart(std::string_view bytes);
+
 // A document, or one node of it, as a template part is saved: raw, UTF-8.
 std::string SavedXmlText(const pugi::xml_document& doc);
 std::string SavedXmlText(pugi::xml_node node);
