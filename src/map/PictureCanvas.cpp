@@ -277,9 +277,10 @@ struct TFillEdge {
 // crosses, the signed share of that pixel lying to its right; summed along
 // the row these give how much of each pixel the contours wind around. Edges
 // left or right of [left, right) are pressed onto that border, where they
-// still cover everything to their right. first and end widen to the cells
-// touched.
-void AccumulateEdgeInRow(const TFillEdge& e, int y, double left, double right, float* row, int& first, int& end) {
+// still cover everything to their right. The cells touched, [from, to), go
+// into touched.
+void AccumulateEdgeInRow(const TFillEdge& e, int y, double left, double right, float* row,
+                         std::vector<std::pair<int, int>>& touched) {
     const double top = std::max<double>(y, e.TopY), bottom = std::min<double>(y + 1, e.BottomY);
     if (bottom <= top) return;
     const float d = static_cast<float>(bottom - top) * e.Winding;
@@ -288,8 +289,7 @@ void AccumulateEdgeInRow(const TFillEdge& e, int y, double left, double right, f
     if (xb < xa) std::swap(xa, xb);
     const int ia = static_cast<int>(std::floor(xa));
     const int ib = static_cast<int>(std::ceil(xb));
-    first = std::min(first, ia);
-    end = std::max(end, std::max(ib, ia + 1) + 1);
+    touched.emplace_back(ia, std::max(ib, ia + 1) + 1);
     if (ib <= ia + 1) {
         // Within one pixel: its share right of the edge's middle.
         const float middle = static_cast<float>(0.5 * (xa + xb) - ia);
@@ -341,26 +341,34 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
     if (edges.empty() || box.Empty()) return;
     std::sort(edges.begin(), edges.end(), [](const TFillEdge& a, const TFillEdge& b) { return a.TopY < b.TopY; });
     std::vector<const TFillEdge*> active;
+    std::vector<std::pair<int, int>> touched;
     std::size_t next = 0;
     float* row = FRow.data();
     const float alpha = colour.A / 255.0f;
     for (int y = box.Y0; y < box.Y1; ++y) {
         while (next < edges.size() && edges[next].TopY < y + 1) active.push_back(&edges[next++]);
         std::erase_if(active, [y](const TFillEdge* e) { return e->BottomY <= y; });
-        int first = FWidth + 1, end = 0;
-        for (const TFillEdge* e : active) AccumulateEdgeInRow(*e, y, box.X0, box.X1, row, first, end);
-        if (end <= first) continue;
-        end = std::min(end, FWidth + 2);
+        touched.clear();
+        for (const TFillEdge* e : active) AccumulateEdgeInRow(*e, y, box.X0, box.X1, row, touched);
+        if (touched.empty()) continue;
+        std::sort(touched.begin(), touched.end());
         std::uint8_t* pixels = &FRgb[static_cast<std::size_t>(y) * FWidth * 3];
         float winding = 0;
-        for (int x = first; x < end;) {
+        // Only the cells some edge touched are visited, in order; the cells
+        // after each that no edge reached keep its winding, so the coverage
+        // is found once for the run. Inside a county, and outside, that is
+        // most of a row.
+        std::size_t t = 0;
+        for (int x = touched[0].first; t < touched.size();) {
+            const int to = touched[t].second;
             winding += row[x];
             row[x] = 0;
-            // The cells after it that no edge reaches keep its winding: the
-            // coverage is found once for the run. Inside a county, and
-            // outside, that is most of a row.
             int runEnd = x + 1;
-            while (runEnd < end && row[runEnd] == 0) ++runEnd;
+            if (runEnd >= to) {
+                // The next touched cell, past those that ended here.
+                while (t < touched.size() && touched[t].second <= runEnd) ++t;
+                if (t < touched.size()) runEnd = std::max(runEnd, touched[t].first);
+            }
             const int paintEnd = std::min(runEnd, FClip.X1);
             float w = std::abs(winding);
             if (rule == TFillRule::frOddEven) {
@@ -370,7 +378,7 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
             // Each pixel's coverage is found once here, so it is laid on at
             // once rather than through the mask. Below half a 255th the
             // mask would have kept nothing either.
-            if (w > 0.5f / 255) {
+            if (w > 0.5f / 255 && paintEnd > x) {
                 const float a = std::min(w, 1.0f) * alpha;
                 if (a >= 1)
                     SetRun(&pixels[x * 3], paintEnd - x, colour);
