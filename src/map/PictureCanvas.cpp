@@ -37,28 +37,38 @@ inline void Blend(std::uint8_t* pixel, float a, TRgba colour) {
     }
 }
 
-// Blend over count pixels with one opacity. Over a long run each channel's
-// 256 possible results are worked out once, by Blend's own arithmetic, and
-// looked up: the inside of a zone or a panel is thousands of pixels.
-void BlendRun(std::uint8_t* pixel, int count, float a, TRgba colour) {
-    if (count < 256) {
-        for (int i = 0; i < count; ++i, pixel += 3) Blend(pixel, a, colour);
-        return;
+// Blend with one opacity over many pixels: each channel's 256 possible
+// results are worked out once, by Blend's own arithmetic, and looked up.
+// The inside of a zone or a panel is thousands of pixels; a shape makes its
+// table when its first long run comes, and keeps it for the rest.
+class TBlendTable {
+public:
+    void Apply(std::uint8_t* pixel, int count, float a, TRgba colour) {
+        if (count < kShortest && !FMade) {
+            for (int i = 0; i < count; ++i, pixel += 3) Blend(pixel, a, colour);
+            return;
+        }
+        if (!FMade) Make(a, colour);
+        for (int i = 0; i < count; ++i, pixel += 3) {
+            pixel[0] = FTable[0][pixel[0]];
+            pixel[1] = FTable[1][pixel[1]];
+            pixel[2] = FTable[2][pixel[2]];
+        }
     }
-    std::uint8_t table[3][256];
-    for (int v = 0; v < 256; ++v) {
-        std::uint8_t p[3] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)};
-        Blend(p, a, colour);
-        table[0][v] = p[0];
-        table[1][v] = p[1];
-        table[2][v] = p[2];
+
+private:
+    static constexpr int kShortest = 16;
+    void Make(float a, TRgba colour) {
+        for (int v = 0; v < 256; ++v) {
+            std::uint8_t p[3] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)};
+            Blend(p, a, colour);
+            for (int c = 0; c < 3; ++c) FTable[c][v] = p[c];
+        }
+        FMade = true;
     }
-    for (int i = 0; i < count; ++i, pixel += 3) {
-        pixel[0] = table[0][pixel[0]];
-        pixel[1] = table[1][pixel[1]];
-        pixel[2] = table[2][pixel[2]];
-    }
-}
+    bool FMade = false;
+    std::uint8_t FTable[3][256];
+};
 
 // count pixels set to the colour, as Blend sets an opaque one: the inside
 // of a county is most of the picture, and copying the colour a few pixels
@@ -442,6 +452,7 @@ void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
     const double within2 = inside > 0 ? inside * inside * kWithin : -1;
     const double beyond2 = (radius + 0.5) * (radius + 0.5) * kBeyond;
     const float alpha = LayAlpha(colour);
+    TBlendTable whole;  // for the pixels covered whole, as Lay lays them
     for (int y = box.Y0; y < box.Y1; ++y) {
         const double ey = y + 0.5 - centre.Y;
         const auto distance2 = [&](int x) {
@@ -452,9 +463,8 @@ void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
             const double d2 = distance2(x);
             int end = x + 1;
             if (d2 <= within2) {
-                // Covered whole: laid on as Lay lays a whole pixel.
                 while (end < box.X1 && distance2(end) <= within2) ++end;
-                BlendRun(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
+                whole.Apply(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
             } else if (d2 < beyond2) {
                 Lay(x, y, InsideCoverage(std::sqrt(d2) - radius), alpha, colour);
             }
@@ -493,6 +503,7 @@ void TPictureCanvas::FillRoundedRect(const TRectF& rect, double radius, TRgba co
     const auto coverage = [&](int x, int y) {
         return InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5}));
     };
+    TBlendTable whole;  // for the pixels covered whole, as Lay lays them
     for (int y = box.Y0; y < box.Y1; ++y) {
         for (int x = box.X0; x < box.X1;) {
             const float c = coverage(x, y);
@@ -500,9 +511,8 @@ void TPictureCanvas::FillRoundedRect(const TRectF& rect, double radius, TRgba co
             if (c < 1) {
                 Lay(x, y, c, alpha, colour);
             } else {
-                // Covered whole: laid on as Lay lays a whole pixel.
                 while (end < box.X1 && coverage(end, y) >= 1) ++end;
-                BlendRun(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
+                whole.Apply(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
             }
             x = end;
         }
