@@ -13,14 +13,14 @@ namespace velta {
 
 namespace {
 
-float Clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
+inline float Clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
 
 // How much of a pixel whose centre lies at signed distance d from a shape's
 // edge (negative inside) the shape covers: a pixel-wide box across the edge.
-float InsideCoverage(double d) { return Clamp01(0.5 - d); }
+inline float InsideCoverage(double d) { return Clamp01(0.5 - d); }
 
 // The same for a band of the given width centred on a line at distance d.
-float BandCoverage(double d, double width) {
+inline float BandCoverage(double d, double width) {
     return Clamp01(std::min(d + width / 2, 0.5) - std::max(d - width / 2, -0.5));
 }
 
@@ -94,9 +94,9 @@ int RoundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 constexpr double kBeyond = 1 + 1e-9;
 constexpr double kWithin = 1 - 1e-9;
 
-double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+inline double Length(double x, double y) { return std::sqrt(x * x + y * y); }
 
-double RoundedRectDistance(const TRectF& rect, double radius, TPointF p) {
+inline double RoundedRectDistance(const TRectF& rect, double radius, TPointF p) {
     const TPointF c = rect.Centre();
     const double qx = std::abs(p.X - c.X) - (rect.Width / 2 - radius);
     const double qy = std::abs(p.Y - c.Y) - (rect.Height / 2 - radius);
