@@ -1,6 +1,11 @@
 // Writing workbooks: the package alone (no sheet filling), and the whole
 // report of sample analyses run on the shipped reference database.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +14,7 @@
 #include "foundation/DataModule.h"
 #include "foundation/Log.h"
 #include "foundation/RecordingInterface.h"
+#include "reports/PreparedTemplate.h"
 #include "reports/TemplateParts.h"
 #include "reports/XLReport.h"
 #include "reports/xlsFile.h"
@@ -106,6 +112,32 @@ void BM_TemplatePartLookup(benchmark::State& state) {
     state.counters["parts"] = static_cast<double>(parts.size());
 }
 BENCHMARK(BM_TemplatePartLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What the first workbook of a process spends on the template: every XML
+// part made ready from its file's bytes, taken from the prepared parts the
+// build writes (1) or parsed and saved again (0). Time per template.
+void BM_ReadTemplateParts(benchmark::State& state) {
+    const fs::path templateDir = RuntimeFolder() / "XLTemplate";
+    std::vector<std::pair<std::string, std::string>> parts;  // name, bytes
+    for (const auto& e : fs::recursive_directory_iterator(templateDir)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || !(name.ends_with(".xml") || name.ends_with(".rels"))) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        parts.emplace_back("/" + fs::relative(e.path(), templateDir).generic_string(),
+                           std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    const bool prepared = state.range(0) == 1;
+    if (parts.empty() || (prepared && !velta::PreparedPart(templateDir.string(), parts[0].first, parts[0].second))) {
+        state.SkipWithError("no generated or prepared template; set VELTA_RUNTIME_DIR or build into build/");
+        return;
+    }
+    for (auto _ : state)
+        for (const auto& [name, bytes] : parts)
+            benchmark::DoNotOptimize(prepared ? velta::PreparedPart(templateDir.string(), name, bytes)
+                                              : velta::ParseTemplatePart(bytes));
+    state.counters["parts"] = static_cast<double>(parts.size());
+}
+BENCHMARK(BM_ReadTemplateParts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The archive of a package as large as a workbook (the template's own
 // parts) at deflate level 0 (all stored), 1, 6 and 9: time per archive, and
