@@ -277,12 +277,6 @@ void TPictureCanvas::Lay(int x, int y, float coverage, float alpha, TRgba colour
 
 namespace {
 
-// One edge of a filled shape, from its upper end to its lower end.
-struct TFillEdge {
-    double TopX, TopY, BottomY, DxDy;
-    float Winding;  // +1 running down, -1 running up
-};
-
 // Exact area coverage: within one pixel row an edge adds, to each cell it
 // crosses, the signed share of that pixel lying to its right; summed along
 // the row these give how much of each pixel the contours wind around. Edges
@@ -332,7 +326,12 @@ void AccumulateEdgeInRow(const TFillEdge& e, int y, double left, double right, f
 // summed winding (a ring within a ring counts 2, a hole); the non-zero rule
 // takes its size.
 void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRule rule, TRgba colour) {
-    std::vector<TFillEdge> edges;
+    // The canvas's own lists, cleared: a picture fills hundreds of letters.
+    std::vector<TFillEdge>& edges = FEdges;
+    std::vector<const TFillEdge*>& active = FActive;
+    std::vector<std::pair<int, int>>& touched = FTouched;
+    edges.clear();
+    active.clear();
     double top = INFINITY, bottom = -INFINITY;
     for (const TContour& contour : contours) {
         for (std::size_t i = 0, n = contour.size(); i < n; ++i) {
@@ -350,8 +349,6 @@ void TPictureCanvas::FillContours(const std::vector<TContour>& contours, TFillRu
     const TPixelBox box = BoxWithin(FClip.X0, top, FClip.X1, bottom);
     if (edges.empty() || box.Empty()) return;
     std::sort(edges.begin(), edges.end(), [](const TFillEdge& a, const TFillEdge& b) { return a.TopY < b.TopY; });
-    std::vector<const TFillEdge*> active;
-    std::vector<std::pair<int, int>> touched;
     std::size_t next = 0;
     float* row = FRow.data();
     const float alpha = colour.A / 255.0f;

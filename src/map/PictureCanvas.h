@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "map/PixelGeometry.h"
@@ -28,6 +29,12 @@ using TContour = std::vector<TPointF>;
 // Non-zero: inside when the contours wind around it, the rule of font
 // outlines.
 enum class TFillRule { frOddEven, frNonZero };
+
+// One edge of a filled shape, from its upper end to its lower end.
+struct TFillEdge {
+    double TopX, TopY, BottomY, DxDy;
+    float Winding;  // +1 running down, -1 running up
+};
 
 // True when p is inside the contours by the odd-even rule.
 bool ContoursContain(const std::vector<TContour>& contours, TPointF p);
@@ -119,6 +126,10 @@ private:
         int Y, X0, X1;
     };
     std::vector<TSpan> FSpans;
+    // Filling's edges, those crossing the row, and the cells they touched.
+    std::vector<TFillEdge> FEdges;
+    std::vector<const TFillEdge*> FActive;
+    std::vector<std::pair<int, int>> FTouched;
 };
 
 }  // namespace velta
