@@ -16,14 +16,14 @@ namespace {
 // quotes, and so a row's structure shows in its tags alone. Anything else is
 // not a row this reader takes; the row is then refused as unreadable.
 
-bool StartsWith(std::string_view text, std::size_t at, const char* prefix) {
-    return text.compare(at, std::strlen(prefix), prefix) == 0;
+bool StartsWith(std::string_view text, std::size_t at, std::string_view prefix) {
+    return text.compare(at, prefix.size(), prefix) == 0;
 }
 
-bool SkipPast(std::string_view text, std::size_t& at, const char* end) {
+bool SkipPast(std::string_view text, std::size_t& at, std::string_view end) {
     const std::size_t found = text.find(end, at);
     if (found == std::string_view::npos) return false;
-    at = found + std::strlen(end);
+    at = found + end.size();
     return true;
 }
 
@@ -210,10 +210,12 @@ TPreparedRow Prepare(const std::string& saved) {
     row.Reference = tag.Reference;
     row.SelfClosing = tag.SelfClosing;
     if (!tag.SelfClosing) {
+        // A template row holds a few cells: room for them at once.
+        row.Children.reserve(8);
         while (at < text.size() && !StartsWith(text, at, "</")) {
             TPreparedCell child;
             if (!ReadChild(text, at, child)) return row;
-            row.Children.push_back(child);
+            row.Children.push_back(std::move(child));
         }
         if (!SkipPast(text, at, ">")) return row;
     }
