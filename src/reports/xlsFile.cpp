@@ -73,10 +73,16 @@ std::vector<const std::pair<const std::string, TPackagePart>*> InPackageOrder(co
 
 // Deflating the many parts of a kilobyte or two cost more than it saved when
 // each entry set up a deflate stream of its own; the picture is compressed
-// already.
+// already. A template part is deflated once for every workbook, so from
+// 4 KB on. A part made for one workbook (a sheet of 5 or 6 KB) is deflated
+// for it alone: from 8 KB on. Storing those sheets took a fifth off a
+// batch workbook's instructions (callgrind: 4.0 M to 3.2 M) and made the
+// workbook 18 KB larger (55 KB to 73 KB).
 constexpr std::size_t kSmallestCompressedPart = 4096;
+constexpr std::size_t kSmallestCompressedOwnPart = 8192;
 bool WorthCompressing(const std::pair<const std::string, TPackagePart>& part) {
-    return part.second.Bytes().size() >= kSmallestCompressedPart && !part.first.ends_with(".jpeg");
+    const std::size_t least = part.second.Template ? kSmallestCompressedPart : kSmallestCompressedOwnPart;
+    return part.second.Bytes().size() >= least && !part.first.ends_with(".jpeg");
 }
 
 }  // namespace
