@@ -94,11 +94,17 @@ BENCHMARK(BM_WriteAnalysisReport)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMill
 // template inside one view of it, as a workbook does (one question to the
 // kernel about changes; the parse happened once, before the loop). Compare
 // with a workbook's whole time above.
+// A file of the template folder that a workbook holds: not the build's
+// prepared parts beside them.
+bool IsPackagePart(const fs::directory_entry& e) {
+    return e.is_regular_file() && e.path().filename() != velta::kPreparedPartsName;
+}
+
 void BM_TemplatePartLookup(benchmark::State& state) {
     const fs::path templateDir = RuntimeFolder() / "XLTemplate";
     std::vector<std::pair<std::string, bool>> parts;
     for (const auto& e : fs::recursive_directory_iterator(templateDir))
-        if (e.is_regular_file())
+        if (IsPackagePart(e))
             parts.emplace_back(fs::relative(e.path(), templateDir).string(),
                                e.path().extension() == ".xml" || e.path().extension() == ".rels");
     if (parts.empty()) {
@@ -146,7 +152,7 @@ void BM_ZipPackageLevel(benchmark::State& state) {
     const fs::path templateDir = RuntimeFolder() / "XLTemplate";
     velta::TPackageParts parts;
     for (const auto& e : fs::recursive_directory_iterator(templateDir))
-        if (e.is_regular_file()) {
+        if (IsPackagePart(e)) {
             auto part = velta::TemplatePart(templateDir.string(), fs::relative(e.path(), templateDir).string(), false);
             if (part) parts.Put(fs::relative(e.path(), templateDir).generic_string(), part->Bytes);
         }
