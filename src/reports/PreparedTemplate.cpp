@@ -16,6 +16,7 @@
 #include "foundation/ProgramPaths.h"
 #include "reports/SheetRow.h"
 #include "reports/TemplateParts.h"
+#include "reports/XMLFile.h"
 
 namespace velta {
 
@@ -146,10 +147,6 @@ std::shared_ptr<const TPreparedFile> LoadPreparedFile(const std::string& folder)
     return file;
 }
 
-std::string WithLeadingSeparator(const std::string& part) {
-    return !part.empty() && part.front() == '/' ? part : "/" + part;
-}
-
 }  // namespace
 
 int WritePreparedParts(const std::string& folder, const std::vector<std::string>& parts) {
@@ -157,13 +154,13 @@ int WritePreparedParts(const std::string& folder, const std::vector<std::string>
     std::string entries;
     int prepared = 0;
     for (const std::string& name : parts) {
-        const fs::path path = fs::path(folder) / fs::path(WithLeadingSeparator(name)).relative_path();
+        const fs::path path = TXMLFile::PartPath(folder, name);
         std::ifstream in(path, std::ios::binary);
         if (!in) throw EInOutError("Cannot read the template part " + path.string() + ".");
         const std::string bytes(std::istreambuf_iterator<char>(in), {});
         const auto part = ParseTemplatePart(bytes);
         if (!part->Result) continue;
-        PutText(entries, WithLeadingSeparator(name));
+        PutText(entries, TXMLFile::PackageName(name));
         PutText(entries, bytes);
         PutNumber(entries, (part->HasRoot ? kHasRoot : 0) | (part->HasSheetData ? kHasSheetData : 0), 1);
         PutText(entries, part->Unchanged);
@@ -194,7 +191,7 @@ std::shared_ptr<TTemplatePart> PreparedPart(const std::string& folder, const std
         if (!held) held = LoadPreparedFile(folder);
         file = held;
     }
-    const auto found = file->Parts.find(WithLeadingSeparator(part));
+    const auto found = file->Parts.find(TXMLFile::PackageName(part));
     if (found == file->Parts.end() || found->second.Bytes != bytes) return nullptr;
     const TPreparedEntry& entry = found->second;
     auto prepared = std::make_shared<TTemplatePart>();

@@ -18,8 +18,9 @@ class TTemplatePart;
 // Inside the template folder.
 inline constexpr const char* kPreparedPartsName = "prepared-parts.bin";
 
-// Prepares the given XML parts of folder (names inside the package, with a
-// leading separator) into folder/kPreparedPartsName, replacing it whole.
+// Prepares the given XML parts of folder (names inside the package, with or
+// without a leading separator) into folder/kPreparedPartsName, replacing it
+// whole.
 // Parts that do not parse are left out: a workbook reads and reports them.
 // Returns how many parts were prepared.
 int WritePreparedParts(const std::string& folder, const std::vector<std::string>& parts);
