@@ -275,6 +275,25 @@ void TPictureCanvas::Lay(int x, int y, float coverage, float alpha, TRgba colour
     if (c) Blend(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], c * alpha, colour);
 }
 
+template <class TCoverage>
+void TPictureCanvas::LayShape(const TPixelBox& box, TRgba colour, TCoverage coverage) {
+    const float alpha = LayAlpha(colour);
+    TBlendTable whole;  // for the pixels covered whole, as Lay lays them
+    for (int y = box.Y0; y < box.Y1; ++y) {
+        for (int x = box.X0; x < box.X1;) {
+            const float c = coverage(x, y);
+            int end = x + 1;
+            if (c < 1) {
+                Lay(x, y, c, alpha, colour);
+            } else {
+                while (end < box.X1 && coverage(end, y) >= 1) ++end;
+                whole.Apply(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
+            }
+            x = end;
+        }
+    }
+}
+
 namespace {
 
 // Exact area coverage: within one pixel row an edge adds, to each cell it
@@ -448,26 +467,12 @@ void TPictureCanvas::FillDisc(TPointF centre, double radius, TRgba colour) {
     const double inside = radius - 0.5;
     const double within2 = inside > 0 ? inside * inside * kWithin : -1;
     const double beyond2 = (radius + 0.5) * (radius + 0.5) * kBeyond;
-    const float alpha = LayAlpha(colour);
-    TBlendTable whole;  // for the pixels covered whole, as Lay lays them
-    for (int y = box.Y0; y < box.Y1; ++y) {
-        const double ey = y + 0.5 - centre.Y;
-        const auto distance2 = [&](int x) {
-            const double ex = x + 0.5 - centre.X;
-            return ex * ex + ey * ey;
-        };
-        for (int x = box.X0; x < box.X1;) {
-            const double d2 = distance2(x);
-            int end = x + 1;
-            if (d2 <= within2) {
-                while (end < box.X1 && distance2(end) <= within2) ++end;
-                whole.Apply(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
-            } else if (d2 < beyond2) {
-                Lay(x, y, InsideCoverage(std::sqrt(d2) - radius), alpha, colour);
-            }
-            x = end;
-        }
-    }
+    LayShape(box, colour, [&](int x, int y) {
+        const double ex = x + 0.5 - centre.X, ey = y + 0.5 - centre.Y;
+        const double distance2 = ex * ex + ey * ey;
+        if (distance2 <= within2) return 1.0f;
+        return distance2 < beyond2 ? InsideCoverage(std::sqrt(distance2) - radius) : 0.0f;
+    });
 }
 
 void TPictureCanvas::StrokeCircle(TPointF centre, double radius, double width, TRgba colour) {
@@ -496,24 +501,8 @@ void TPictureCanvas::StrokeCircle(TPointF centre, double radius, double width, T
 
 void TPictureCanvas::FillRoundedRect(const TRectF& rect, double radius, TRgba colour) {
     const TPixelBox box = BoxWithin(rect.Left - 1, rect.Top - 1, rect.Right() + 1, rect.Bottom() + 1);
-    const float alpha = LayAlpha(colour);
-    const auto coverage = [&](int x, int y) {
-        return InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5}));
-    };
-    TBlendTable whole;  // for the pixels covered whole, as Lay lays them
-    for (int y = box.Y0; y < box.Y1; ++y) {
-        for (int x = box.X0; x < box.X1;) {
-            const float c = coverage(x, y);
-            int end = x + 1;
-            if (c < 1) {
-                Lay(x, y, c, alpha, colour);
-            } else {
-                while (end < box.X1 && coverage(end, y) >= 1) ++end;
-                whole.Apply(&FRgb[(static_cast<std::size_t>(y) * FWidth + x) * 3], end - x, 255 * alpha, colour);
-            }
-            x = end;
-        }
-    }
+    LayShape(box, colour,
+             [&](int x, int y) { return InsideCoverage(RoundedRectDistance(rect, radius, {x + 0.5, y + 0.5})); });
 }
 
 void TPictureCanvas::StrokeRoundedRect(const TRectF& rect, double radius, double width, TRgba colour) {
@@ -545,9 +534,7 @@ void TPictureCanvas::StrokeRoundedRect(const TRectF& rect, double radius, double
 void TPictureCanvas::FillAlignedRect(const TRectF& rect, TRgba colour) {
     const TPixelBox box = BoxWithin(RoundToPixel(rect.Left), RoundToPixel(rect.Top), RoundToPixel(rect.Right()),
                                     RoundToPixel(rect.Bottom()));
-    const float alpha = LayAlpha(colour);
-    for (int y = box.Y0; y < box.Y1; ++y)
-        for (int x = box.X0; x < box.X1; ++x) Lay(x, y, 1.0f, alpha, colour);
+    LayShape(box, colour, [](int, int) { return 1.0f; });
 }
 
 }  // namespace velta

@@ -106,6 +106,10 @@ private:
     // and its spans cost more than the drawing. alpha: LayAlpha(colour).
     void Lay(int x, int y, float coverage, float alpha, TRgba colour);
     static float LayAlpha(TRgba colour) { return colour.A / (255.0f * 255.0f); }
+    // Lays a shape that reaches each pixel of the box once, coverage(x, y)
+    // giving how much; its runs of pixels covered whole are laid together.
+    template <class TCoverage>
+    void LayShape(const TPixelBox& box, TRgba colour, TCoverage coverage);
     // Pixels [x0, x1) of row y may have been covered.
     void Touch(int y, int x0, int x1);
     // Lays the mask over the pixels in the colour and clears it.
