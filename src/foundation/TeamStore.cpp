@@ -247,7 +247,14 @@ TTeamStore::TTeamStore(const std::string& connection) : FConnection(connection),
 }
 
 TTeamStore::~TTeamStore() {
-    if (FConn) Pq().PQfinish(FConn);
+    if (!FConn) return;
+    // Closing the connection does not wait for the server to end the
+    // session, so its marks would outlive the program for a moment and a
+    // colleague deleting right after would be refused. Letting go of them
+    // first, and waiting for the answer, frees them when the program ends.
+    if (!FOpen.empty() && Pq().PQstatus(FConn) == CONNECTION_OK)
+        Pq().PQclear(Pq().PQexec(FConn, "SELECT pg_advisory_unlock_all()"));
+    Pq().PQfinish(FConn);
 }
 
 pg_conn* TTeamStore::Require() {

@@ -6,10 +6,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "FixtureDatabase.h"
 #include "TempFolder.h"
@@ -38,28 +36,6 @@ void AsOwner(const std::string& sql) {
     PQclear(r);
     PQfinish(conn);
     if (!ok) throw std::runtime_error(sql + ": " + error);
-}
-
-// A program that ends closes its connection without waiting for the server,
-// whose session (and the baselines it marks open) lingers a moment longer.
-// A real planner retries; a test waits until the role has no session left.
-void WaitUntilSessionsEnd(const char* who) {
-    PQconninfoOption* options = PQconninfoParse(Env((std::string("VELTA_TEST_STORE_") + who).c_str()).c_str(), nullptr);
-    std::string user;
-    for (PQconninfoOption* o = options; o && o->keyword; ++o)
-        if (std::string(o->keyword) == "user" && o->val) user = o->val;
-    PQconninfoFree(options);
-    PGconn* conn = PQconnectdb(Env("VELTA_TEST_STORE").c_str());
-    const char* values[] = {user.c_str()};
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        PGresult* r = PQexecParams(conn, "SELECT count(*) FROM pg_stat_activity WHERE usename = $1", 1, nullptr, values,
-                                   nullptr, nullptr, 0);
-        const bool gone = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) == "0";
-        PQclear(r);
-        if (gone) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    PQfinish(conn);
 }
 
 class TeamStoreTest : public ::testing::Test {
@@ -135,7 +111,6 @@ TEST_F(TeamStoreTest, ABaselineSavedByOnePlannerIsListedLoadedAndDeletedByAnothe
         TDataModScope scope(own);
         EXPECT_TRUE(Names().empty());
     }
-    WaitUntilSessionsEnd("ALICE");
     auto bob = Planner("BOB");
     TDataModScope scope(*bob);
     EXPECT_EQ(Names(), (TStringArray{"Hillside", "Riverside"}));
@@ -213,7 +188,6 @@ TEST_F(TeamStoreTest, ABaselineOpenByAnotherPlannerIsNotDeleted) {
     }
     // Alice's program has ended: what she had open is free, and Bob's own
     // open one is his to delete.
-    WaitUntilSessionsEnd("ALICE");
     TDataModScope scope(*bob);
     TBaseline().DeleteFromDatabase("Hillside");
     EXPECT_EQ(Errors(), "");
