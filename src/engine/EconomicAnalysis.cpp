@@ -73,8 +73,9 @@ std::int64_t ReadStatePopulation(const TDbObject& db, const std::string& fips) {
     for (TQueryResult q = db.ExecuteQuery(
              "SELECT CNTY_FIPS, POPULATION_2017 FROM CountyPopDensity2017 WHERE ST_FIPS = :FIPS", {{"FIPS", fips}});
          !q.Eof(); q.Next()) {
-        RequireReferenceValues(q, "CountyPopDensity2017", {"POPULATION_2017"},
-                               "state FIPS " + fips + ", county " + q.AsString("CNTY_FIPS"), kRegionalLosses);
+        RequireRowValues(
+            q, "CountyPopDensity2017", {"POPULATION_2017"},
+            [&] { return "state FIPS " + fips + ", county " + q.AsString("CNTY_FIPS"); }, kRegionalLosses);
         population += q.AsInt64("POPULATION_2017");
     }
     return population;
@@ -105,9 +106,9 @@ TEconomicRunData::TEconomicRunData(const std::string& stateFIPSCode) : FIPS(stat
     std::unordered_map<std::string, TStateEconomicDataRecord> economy;
     for (TQueryResult q = ExecuteQuery("SELECT * FROM StateEconomicData WHERE FIPSCode = :FIPS", {{"FIPS", FIPS}});
          !q.Eof(); q.Next()) {
-        RequireReferenceValues(q, "StateEconomicData",
-                               {"AnnualRevenues2012", "RIMSII_Output", "RIMSII_Earnings", "RIMSII_Employment"},
-                               "state FIPS " + FIPS + ", sector " + q.AsString("NAICS3"), kRegionalLosses);
+        RequireRowValues(
+            q, "StateEconomicData", {"AnnualRevenues2012", "RIMSII_Output", "RIMSII_Earnings", "RIMSII_Employment"},
+            [&] { return "state FIPS " + FIPS + ", sector " + q.AsString("NAICS3"); }, kRegionalLosses);
         economy.emplace(q.AsString("NAICS3"), ReadStateEconomicData(q));
     }
     // A state without a population stops the run later with its own message.
@@ -115,9 +116,9 @@ TEconomicRunData::TEconomicRunData(const std::string& stateFIPSCode) : FIPS(stat
         MissingReferenceData("StateEconomicData", "has no rows for the state with FIPS code " + FIPS, kRegionalLosses);
     std::unordered_map<std::string, TEconomicLossFactorData> factors;
     for (TQueryResult q = ExecuteQuery("SELECT * FROM EconomicLossFactorData"); !q.Eof(); q.Next()) {
-        RequireReferenceValues(q, "EconomicLossFactorData",
-                               {"Do_Not_Use_ELF", "Do_Not_Drink_ELF", "Boil_Water_ELF", "Wastewater_ELF"},
-                               "sector " + q.AsString("NAICS3"), kRegionalLosses);
+        RequireRowValues(
+            q, "EconomicLossFactorData", {"Do_Not_Use_ELF", "Do_Not_Drink_ELF", "Boil_Water_ELF", "Wastewater_ELF"},
+            [&] { return "sector " + q.AsString("NAICS3"); }, kRegionalLosses);
         factors.emplace(q.AsString("NAICS3"), ReadLossFactors(q));
     }
     if (factors.empty()) MissingReferenceData("EconomicLossFactorData", "has no rows", kRegionalLosses);

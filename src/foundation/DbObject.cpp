@@ -44,7 +44,7 @@ class SqlError : public std::runtime_error {
 // of a lookup made for every field of every row.
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
@@ -108,24 +108,29 @@ std::string QuoteIdentifier(const std::string& name) {
 
 }  // namespace
 
-int TQueryResult::ColumnIndex(const std::string& name) const {
-    for (std::size_t i = 0; i < FColumns.size(); ++i)
-        if (EqualNoCase(FColumns[i], name)) return static_cast<int>(i);
+int TQueryResult::ColumnIndex(std::string_view name) const {
+    // Callers nearly always spell a column as the table does; that match is
+    // taken without folding case letter by letter.
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+        const std::string& column = FColumns[i];
+        if (column.size() != name.size()) continue;
+        if (std::string_view(column) == name || EqualNoCase(column, name)) return static_cast<int>(i);
+    }
     return -1;
 }
 
-const TQueryResult::TValue& TQueryResult::Field(const std::string& name) const {
+const TQueryResult::TValue& TQueryResult::Field(std::string_view name) const {
     static const TValue kNull;
     const int index = ColumnIndex(name);
     if (Eof() || index < 0) return kNull;
     return FRows[FRow][static_cast<std::size_t>(index)];
 }
 
-bool TQueryResult::IsNull(const std::string& name) const {
+bool TQueryResult::IsNull(std::string_view name) const {
     return std::holds_alternative<std::monostate>(Field(name));
 }
 
-bool TQueryResult::IsNumber(const std::string& name) const {
+bool TQueryResult::IsNumber(std::string_view name) const {
     const TValue& v = Field(name);
     if (std::holds_alternative<std::int64_t>(v)) return true;
     if (const auto* d = std::get_if<double>(&v)) return std::isfinite(*d);
@@ -134,7 +139,7 @@ bool TQueryResult::IsNumber(const std::string& name) const {
     return text && TryParseFloat(*text, ignored);
 }
 
-std::string TQueryResult::AsString(const std::string& name) const {
+std::string TQueryResult::AsString(std::string_view name) const {
     const TValue& v = Field(name);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
@@ -142,7 +147,7 @@ std::string TQueryResult::AsString(const std::string& name) const {
     return "";
 }
 
-std::int64_t TQueryResult::AsInt64(const std::string& name) const {
+std::int64_t TQueryResult::AsInt64(std::string_view name) const {
     const TValue& v = Field(name);
     if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
     if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(std::llround(*d));
@@ -153,11 +158,11 @@ std::int64_t TQueryResult::AsInt64(const std::string& name) const {
     return 0;
 }
 
-std::int32_t TQueryResult::AsInteger(const std::string& name) const {
+std::int32_t TQueryResult::AsInteger(std::string_view name) const {
     return static_cast<std::int32_t>(AsInt64(name));
 }
 
-double TQueryResult::AsFloat(const std::string& name) const {
+double TQueryResult::AsFloat(std::string_view name) const {
     const TValue& v = Field(name);
     if (const auto* d = std::get_if<double>(&v)) return *d;
     if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
@@ -172,6 +177,12 @@ void MissingReferenceData(const std::string& table, const std::string& what, con
     throw Exception("The reference table " + table + " " + what + ", so " + result +
                     " cannot be computed. Restore the shipped table (velta-cli refdata reset " + table +
                     ") or import a complete one.");
+}
+
+std::string_view FirstNonNumber(const TQueryResult& q, std::initializer_list<std::string_view> columns) {
+    for (std::string_view column : columns)
+        if (!q.IsNumber(column)) return column;
+    return {};
 }
 
 void RequireReferenceValues(const TQueryResult& q, const std::string& table, const std::vector<std::string>& columns,

@@ -4,6 +4,7 @@
 // error with the command text, and the caller gets an empty result or 0.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -27,20 +28,20 @@ public:
     void Next() { ++FRow; }
     std::size_t RecordCount() const { return FRows.size(); }
 
-    bool HasField(const std::string& name) const { return ColumnIndex(name) >= 0; }
-    bool IsNull(const std::string& name) const;
+    bool HasField(std::string_view name) const { return ColumnIndex(name) >= 0; }
+    bool IsNull(std::string_view name) const;
     // A stored number, or a text that reads as one; NULL, an empty or other
     // text, or a missing column is not.
-    bool IsNumber(const std::string& name) const;
-    std::string AsString(const std::string& name) const;
-    std::int32_t AsInteger(const std::string& name) const;
-    std::int64_t AsInt64(const std::string& name) const;
-    double AsFloat(const std::string& name) const;
+    bool IsNumber(std::string_view name) const;
+    std::string AsString(std::string_view name) const;
+    std::int32_t AsInteger(std::string_view name) const;
+    std::int64_t AsInt64(std::string_view name) const;
+    double AsFloat(std::string_view name) const;
 
 private:
     friend class TDbObject;
-    int ColumnIndex(const std::string& name) const;
-    const TValue& Field(const std::string& name) const;
+    int ColumnIndex(std::string_view name) const;
+    const TValue& Field(std::string_view name) const;
 
     std::vector<std::string> FColumns;
     std::vector<std::vector<TValue>> FRows;
