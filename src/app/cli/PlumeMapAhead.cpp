@@ -2,6 +2,11 @@
 
 #include <system_error>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include "map/MapFont.h"
 #include "map/PlumePicture.h"
 
@@ -16,11 +21,51 @@ void TPlumeMapAhead::TSignal::Wait() const {
     while (!FSet.load(std::memory_order_acquire)) FSet.wait(false, std::memory_order_acquire);
 }
 
+namespace {
+
+#ifdef __linux__
+// A new thread is queued on its parent's processor. On the machine measured
+// it then waited 1 to 3 ms there, while the other processor idled, and the
+// two threads shared one processor for most of the map; sent to another
+// processor it ran within half a millisecond. It is only sent there to
+// start: once running it may go wherever the system likes (LetRoam).
+void StartElsewhere(std::thread& thread, cpu_set_t& allowed) {
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+    const int here = sched_getcpu();
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (cpu == here || !CPU_ISSET(cpu, &allowed)) continue;
+        cpu_set_t other;
+        CPU_ZERO(&other);
+        CPU_SET(cpu, &other);
+        pthread_setaffinity_np(thread.native_handle(), sizeof other, &other);
+        return;
+    }
+}
+
+void LetRoam(const cpu_set_t& allowed) {
+    if (CPU_COUNT(&allowed) > 1) pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
+}
+#endif
+
+}  // namespace
+
 TPlumeMapAhead::TPlumeMapAhead() {
     try {
-        FThread = std::thread([this] { Draw(); });
+        FThread = std::thread([this] {
+#ifdef __linux__
+            FStarted.Wait();
+            LetRoam(FAllowed);
+#endif
+            Draw();
+        });
     } catch (const std::system_error&) {
+        return;
     }
+#ifdef __linux__
+    CPU_ZERO(&FAllowed);
+    StartElsewhere(FThread, FAllowed);
+    FStarted.Set();
+#endif
 }
 
 TPlumeMapAhead::~TPlumeMapAhead() {

@@ -1,14 +1,18 @@
 #pragma once
 // The plume map of a gas release, drawn on a second thread beside the run's
 // economic analyses and the workbook's sheets, and handed to the workbook
-// writer in memory, last. The thread is started when the analysis is read:
-// on the machine measured a new thread took 1.5 to 3 ms to get a core,
-// about as long as the map takes to draw.
+// writer in memory, last. The thread is started when the analysis is read,
+// on another processor than the run's, so that it has the outlines and the
+// fonts loaded by the time the zones are known.
 #include <atomic>
 #include <exception>
 #include <optional>
 #include <string>
 #include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "map/PlumeScene.h"
 
@@ -58,6 +62,11 @@ private:
     std::string FJpeg;
     std::exception_ptr FFault;
     TSignal FDrawn;
+#ifdef __linux__
+    // The processors the thread may use, and when it may read them.
+    cpu_set_t FAllowed;
+    TSignal FStarted;
+#endif
     std::thread FThread;  // last: started once the rest is in place
 };
 
