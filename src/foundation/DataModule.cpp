@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/Exceptions.h"
@@ -98,6 +99,14 @@ std::string ReadOnlyUri(const std::filesystem::path& file) {
     return uri + "?mode=ro";
 }
 
+// Set before the library's first use, once for the process: the library's
+// count of its own memory takes a lock and keeps books on every allocation,
+// and nothing here reads it.
+void ConfigureLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 bool Writable(const std::filesystem::path& file) {
     const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
     return ::access(file.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
@@ -106,6 +115,7 @@ bool Writable(const std::filesystem::path& file) {
 }  // namespace
 
 TDataMod::TDataMod(const std::filesystem::path& databaseFile) : FFile(databaseFile) {
+    ConfigureLibrary();
     const std::string path = databaseFile.string();
     if (!std::filesystem::exists(databaseFile))
         throw Exception("The reference database was not found: " + path);
@@ -132,6 +142,7 @@ TDataMod::TDataMod(const std::filesystem::path& databaseFile) : FFile(databaseFi
 
 TDataMod::TDataMod(const std::filesystem::path& referenceFile, const std::filesystem::path& userDataFile)
     : FFile(referenceFile), FUserDataFile(userDataFile) {
+    ConfigureLibrary();
     const std::string reference = referenceFile.string(), user = userDataFile.string();
     if (!std::filesystem::exists(referenceFile))
         throw Exception("The reference database was not found: " + reference);
