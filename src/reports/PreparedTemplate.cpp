@@ -14,6 +14,8 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/ProgramPaths.h"
+#include "reports/PreparedFields.h"
+#include "reports/SharedStringsXML.h"
 #include "reports/SheetRow.h"
 #include "reports/TemplateParts.h"
 #include "reports/XMLFile.h"
@@ -25,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The version is part of the mark: a file of another layout is passed over.
-constexpr std::string_view kMark = "VELTA PREPARED TEMPLATE PARTS 1\n";
+constexpr std::string_view kMark = "VELTA PREPARED TEMPLATE PARTS 2\n";
 constexpr std::uint8_t kHasRoot = 1, kHasSheetData = 2;
 
 // Tells a damaged file from a sound one; eight bytes at a time, so that
@@ -46,48 +48,13 @@ std::uint64_t Checksum(std::string_view data) {
     return h;
 }
 
-// Numbers are written least significant byte first, whatever the machine.
-void PutNumber(std::string& out, std::uint64_t value, int bytes) {
-    for (int b = 0; b < bytes; ++b) out += static_cast<char>(value >> (8 * b) & 0xFF);
-}
-
-void PutText(std::string& out, std::string_view text) {
-    PutNumber(out, text.size(), 4);
-    out.append(text);
-}
-
-// Reads what PutNumber and PutText wrote; any read past the end fails the
-// whole file.
-class TReader {
-public:
-    explicit TReader(std::string_view data) : FData(data) {}
-    std::optional<std::uint64_t> Number(int bytes) {
-        if (FData.size() - FAt < static_cast<std::size_t>(bytes)) return std::nullopt;
-        std::uint64_t value = 0;
-        for (int b = bytes - 1; b >= 0; --b) value = value << 8 | static_cast<unsigned char>(FData[FAt + b]);
-        FAt += static_cast<std::size_t>(bytes);
-        return value;
-    }
-    std::optional<std::string_view> Text() {
-        const auto size = Number(4);
-        if (!size || FData.size() - FAt < *size) return std::nullopt;
-        const std::string_view text = FData.substr(FAt, *size);
-        FAt += *size;
-        return text;
-    }
-    bool AtEnd() const { return FAt == FData.size(); }
-
-private:
-    std::string_view FData;
-    std::size_t FAt = 0;
-};
-
 struct TPreparedEntry {
     std::string_view Bytes;  // the part's file as prepared
     std::uint8_t Flags = 0;
     std::string_view Unchanged;
     std::string_view WithoutRows;
     std::vector<std::pair<int, std::string_view>> Rows;
+    std::string_view Form;
 };
 
 struct TPreparedFile {
@@ -95,7 +62,7 @@ struct TPreparedFile {
     std::unordered_map<std::string, TPreparedEntry> Parts;
 };
 
-std::optional<TPreparedEntry> ReadEntry(TReader& in, std::string_view& name) {
+std::optional<TPreparedEntry> ReadEntry(TFieldReader& in, std::string_view& name) {
     TPreparedEntry entry;
     const auto partName = in.Text(), bytes = in.Text();
     const auto flags = in.Number(1);
@@ -113,6 +80,9 @@ std::optional<TPreparedEntry> ReadEntry(TReader& in, std::string_view& name) {
         if (!number || !text) return std::nullopt;
         entry.Rows.emplace_back(static_cast<int>(*number), *text);
     }
+    const auto form = in.Text();
+    if (!form) return std::nullopt;
+    entry.Form = *form;
     return entry;
 }
 
@@ -132,9 +102,9 @@ std::shared_ptr<const TPreparedFile> LoadPreparedFile(const std::string& folder)
     const std::string_view content = file->Content;
     if (content.size() < kMark.size() + 8 || content.substr(0, kMark.size()) != kMark) return fail();
     const std::string_view body = content.substr(0, content.size() - 8);
-    TReader trailer(content.substr(body.size()));
+    TFieldReader trailer(content.substr(body.size()));
     if (trailer.Number(8) != Checksum(body)) return fail();
-    TReader reader(body.substr(kMark.size()));
+    TFieldReader reader(body.substr(kMark.size()));
     const auto count = reader.Number(4);
     if (!count) return fail();
     for (std::uint64_t i = 0; i < *count; ++i) {
@@ -170,6 +140,10 @@ int WritePreparedParts(const std::string& folder, const std::vector<std::string>
             PutNumber(entries, static_cast<std::uint32_t>(number), 4);
             PutText(entries, text);
         }
+        // The string table as a workbook reads it, which takes longer to
+        // make than the part does to parse.
+        const bool table = TXMLFile::PackageName(name) == TXMLFile::PackageName(kSharedStringsPart);
+        PutText(entries, table ? PreparedSharedStringsForm(part->Unchanged) : std::string());
         ++prepared;
     }
     PutNumber(body, static_cast<std::uint64_t>(prepared), 4);
@@ -204,6 +178,7 @@ std::shared_ptr<TTemplatePart> PreparedPart(const std::string& folder, const std
     prepared->HasSheetData = entry.Flags & kHasSheetData;
     prepared->WithoutRows = entry.WithoutRows;
     for (const auto& [number, text] : entry.Rows) prepared->Rows.emplace(number, text);
+    prepared->PreparedForm = entry.Form;
     if (prepared->HasSheetData) prepared->PreparedRows = std::make_shared<const TRowCache>();
     return prepared;
 }

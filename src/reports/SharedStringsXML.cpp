@@ -5,10 +5,12 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "foundation/Exceptions.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/dUtils.h"
+#include "reports/PreparedFields.h"
 #include "reports/TemplateParts.h"
 #include "reports/ZipArchive.h"
 
@@ -102,6 +104,9 @@ public:
     TSpliced AsRead, WithCounts;
 
     static TSharedStringsTemplate Make(const std::string& unchanged);
+    // What Write wrote, or nothing when the text is not such a form.
+    static std::optional<TSharedStringsTemplate> Read(std::string_view form);
+    std::string Write() const;
 
     void AppendEntry(std::string& entries, const std::string& text, std::string& listed) const;
 
@@ -229,6 +234,84 @@ TSharedStringsTemplate TSharedStringsTemplate::Make(const std::string& unchanged
     return t;
 }
 
+namespace {
+
+void PutSpliced(std::string& out, const TSharedStringsTemplate::TSpliced& spliced) {
+    PutNumber(out, spliced.Pieces.size(), 4);
+    for (const auto& piece : spliced.Pieces) {
+        PutText(out, piece.Text);
+        PutNumber(out, piece.Then, 1);
+    }
+    PutText(out, spliced.Last);
+}
+
+bool ReadSpliced(TFieldReader& in, TSharedStringsTemplate::TSpliced& spliced) {
+    const auto pieces = in.Number(4);
+    if (!pieces) return false;
+    for (std::uint64_t i = 0; i < *pieces; ++i) {
+        const auto text = in.Text();
+        const auto then = in.Number(1);
+        if (!text || !then || *then > TSharedStringsTemplate::kEntries) return false;
+        spliced.Pieces.push_back({std::string(*text), static_cast<TSharedStringsTemplate::TSlot>(*then)});
+    }
+    const auto last = in.Text();
+    if (!last) return false;
+    spliced.Last = *last;
+    return true;
+}
+
+// The form's first bytes, and its version: another layout is not read.
+constexpr std::string_view kFormMark = "shared strings 1";
+
+}  // namespace
+
+std::string TSharedStringsTemplate::Write() const {
+    std::string out;
+    if (!Parsed) return out;
+    PutText(out, kFormMark);
+    PutNumber(out, Texts.size(), 4);
+    for (const std::string& text : Texts) PutText(out, text);
+    for (const std::string* text : {&CountText, &UniqueCountText, &EntryHead, &EntryTail, &FirstEntry, &ListedFixed})
+        PutText(out, *text);
+    PutNumber(out, (HasFirstEntry ? 1 : 0) | (FirstEntryHasText ? 2 : 0) | (PlainEntry ? 4 : 0) | (ListedAsText ? 8 : 0), 1);
+    PutSpliced(out, AsRead);
+    PutSpliced(out, WithCounts);
+    return out;
+}
+
+std::optional<TSharedStringsTemplate> TSharedStringsTemplate::Read(std::string_view form) {
+    TFieldReader in(form);
+    if (form.empty() || in.Text() != kFormMark) return std::nullopt;
+    TSharedStringsTemplate t;
+    t.Parsed = true;
+    const auto count = in.Number(4);
+    if (!count) return std::nullopt;
+    t.Texts.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*count, form.size())));
+    for (std::uint64_t i = 0; i < *count; ++i) {
+        const auto text = in.Text();
+        if (!text) return std::nullopt;
+        t.Texts.emplace_back(*text);
+    }
+    for (std::string* text : {&t.CountText, &t.UniqueCountText, &t.EntryHead, &t.EntryTail, &t.FirstEntry, &t.ListedFixed}) {
+        const auto read = in.Text();
+        if (!read) return std::nullopt;
+        *text = *read;
+    }
+    const auto flags = in.Number(1);
+    if (!flags) return std::nullopt;
+    t.HasFirstEntry = *flags & 1;
+    t.FirstEntryHasText = *flags & 2;
+    t.PlainEntry = *flags & 4;
+    t.ListedAsText = *flags & 8;
+    if (!ReadSpliced(in, t.AsRead) || !ReadSpliced(in, t.WithCounts) || !in.AtEnd()) return std::nullopt;
+    for (std::size_t i = 0; i < t.Texts.size(); ++i) t.Index.emplace(t.Texts[i], static_cast<int>(i));
+    return t;
+}
+
+std::string PreparedSharedStringsForm(const std::string& unchanged) {
+    return TSharedStringsTemplate::Make(unchanged).Write();
+}
+
 void TSharedStringsTemplate::AppendEntry(std::string& entries, const std::string& text, std::string& listed) const {
     // The saver stops at a zero byte, as the table's copy did.
     const std::string_view kept(text.c_str());
@@ -260,7 +343,7 @@ thread_local TKeptList tKeptList;
 
 }  // namespace
 
-TSharedStringsXML::TSharedStringsXML() { Filename = "/xl/Sharedstrings.xml"; }
+TSharedStringsXML::TSharedStringsXML() { Filename = kSharedStringsPart; }
 
 TSharedStringsXML::~TSharedStringsXML() {
     // The list only ever grows past the template's entries (ReloadList).
@@ -275,8 +358,10 @@ void TSharedStringsXML::ActivateXML() {
     FCountsWritten = false;
     if (!ReportTemplate.empty() && !Filename.empty()) {
         const std::shared_ptr<const TTemplatePart> part = LoadSharedTemplatePart();
-        auto table = part->Derived<TSharedStringsTemplate>(
-            "shared strings", [&] { return TSharedStringsTemplate::Make(part->Unchanged); });
+        auto table = part->Derived<TSharedStringsTemplate>("shared strings", [&] {
+            if (auto prepared = TSharedStringsTemplate::Read(part->PreparedForm)) return std::move(*prepared);
+            return TSharedStringsTemplate::Make(part->Unchanged);
+        });
         if (!table->Parsed) TemplateDefect(table->ParseError);
         FTemplate = std::move(table);
     }

@@ -20,6 +20,15 @@ namespace velta {
 
 class TSharedStringsTemplate;
 
+// The table's part in a package.
+inline constexpr const char* kSharedStringsPart = "/xl/Sharedstrings.xml";
+
+// The template's table as every workbook reads it, written down for the
+// build's prepared parts (reports/PreparedTemplate.h); empty for a table
+// that does not parse. A workbook reads it back instead of making it again
+// when its part comes prepared.
+std::string PreparedSharedStringsForm(const std::string& unchanged);
+
 class TSharedStringsXML : public TXMLFile {
 public:
     TSharedStringsXML();

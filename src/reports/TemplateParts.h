@@ -36,6 +36,9 @@ public:
     std::unordered_map<int, std::string> Rows;
     // The rows made ready to copy, each when first placed.
     std::shared_ptr<const TRowCache> PreparedRows;
+    // A form a writer derives from the part, written down by the build
+    // beside a prepared part; empty for none (see Derived).
+    std::string PreparedForm;
 
     // The bytes a package holds of the part unedited.
     const std::string& Content() const { return IsXml ? Unchanged : Bytes; }

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "foundation/Exceptions.h"
 #include "foundation/dUtils.h"
+#include "reports/PreparedTemplate.h"
 #include "reports/SharedStringsXML.h"
 
 namespace velta {
@@ -150,22 +151,28 @@ TEST_F(SharedStringsTest, SavedTableIsTheOneTheDocumentWouldSave) {
         {"a first entry in CDATA",
          Table(R"(count="1" uniqueCount="1")", "<si><t><![CDATA[Riverine]]></t></si>"), true, {}},
     };
+    // Each also from the table as the build prepares it, read back instead
+    // of made from the part.
     for (const auto& c : cases) {
-        std::vector<std::string> joined = added;
-        if (!c.ListsRiverine) joined.push_back("Riverine");
-        TSharedStringsXML fresh;
-        test::TTempFolder folder;
-        folder.Write("xl/Sharedstrings.xml", c.Xml);
-        fresh.ReportTemplate = folder.Str();
-        fresh.NewRootDirectory = folder.Str() + "/out";
-        fresh.ActivateXML();
-        const std::size_t own = fresh.SharedStringsList().size();
-        fresh.AddStrings(texts);
-        fresh.SetCounts(77, static_cast<int>(fresh.SharedStringsList().size()));
-        fresh.WriteFile();
-        EXPECT_EQ(test::ReadFile(folder.Path() / "out/xl/Sharedstrings.xml"), SavedByTheParser(c.Xml, joined, 77)) << c.Name;
-        const std::vector<std::string> listed(fresh.SharedStringsList().begin() + own, fresh.SharedStringsList().end());
-        EXPECT_EQ(listed, c.ListedAs.empty() ? joined : c.ListedAs) << c.Name;
+        for (const bool prepared : {false, true}) {
+            SCOPED_TRACE(prepared ? "prepared" : "parsed");
+            std::vector<std::string> joined = added;
+            if (!c.ListsRiverine) joined.push_back("Riverine");
+            TSharedStringsXML fresh;
+            test::TTempFolder folder;
+            folder.Write("xl/Sharedstrings.xml", c.Xml);
+            if (prepared) ASSERT_EQ(WritePreparedParts(folder.Str(), {kSharedStringsPart}), 1);
+            fresh.ReportTemplate = folder.Str();
+            fresh.NewRootDirectory = folder.Str() + "/out";
+            fresh.ActivateXML();
+            const std::size_t own = fresh.SharedStringsList().size();
+            fresh.AddStrings(texts);
+            fresh.SetCounts(77, static_cast<int>(fresh.SharedStringsList().size()));
+            fresh.WriteFile();
+            EXPECT_EQ(test::ReadFile(folder.Path() / "out/xl/Sharedstrings.xml"), SavedByTheParser(c.Xml, joined, 77)) << c.Name;
+            const std::vector<std::string> listed(fresh.SharedStringsList().begin() + own, fresh.SharedStringsList().end());
+            EXPECT_EQ(listed, c.ListedAs.empty() ? joined : c.ListedAs) << c.Name;
+        }
     }
 }
 
