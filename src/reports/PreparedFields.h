@@ -3,6 +3,7 @@
 // number least significant byte first, whatever the machine, and each text
 // after its length.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,11 @@ public:
     std::optional<std::uint64_t> Number(int bytes) {
         if (FData.size() - FAt < static_cast<std::size_t>(bytes)) return std::nullopt;
         std::uint64_t value = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(&value, FData.data() + FAt, static_cast<std::size_t>(bytes));
+#else
         for (int b = bytes - 1; b >= 0; --b) value = value << 8 | static_cast<unsigned char>(FData[FAt + b]);
+#endif
         FAt += static_cast<std::size_t>(bytes);
         return value;
     }

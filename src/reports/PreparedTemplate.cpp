@@ -1,5 +1,7 @@
 #include "reports/PreparedTemplate.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -27,38 +29,30 @@ namespace {
 namespace fs = std::filesystem;
 
 // The version is part of the mark: a file of another layout is passed over.
-constexpr std::string_view kMark = "VELTA PREPARED TEMPLATE PARTS 2\n";
+constexpr std::string_view kMark = "VELTA PREPARED TEMPLATE PARTS 4\n";
 constexpr std::uint8_t kHasRoot = 1, kHasSheetData = 2;
 
-// Tells a damaged file from a sound one; eight bytes at a time, so that
-// checking the whole file costs a run less than a part's parse.
-std::uint64_t Checksum(std::string_view data) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ data.size();
-    std::size_t i = 0;
-    for (; i + 8 <= data.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data.data() + i, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        word = __builtin_bswap64(word);
-#endif
-        h = (h ^ word) * 0x100000001B3ull;
-        h ^= h >> 29;
-    }
-    for (; i < data.size(); ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001B3ull;
-    return h;
-}
+// Tells a damaged file from a sound one: the library's CRC-32, made for
+// that, checks the whole file in a small part of a part's parse.
+std::uint64_t Checksum(std::string_view data) { return libdeflate_crc32(0, data.data(), data.size()); }
 
 struct TPreparedEntry {
     std::string_view Bytes;  // the part's file as prepared
     std::uint8_t Flags = 0;
     std::string_view Unchanged;
     std::string_view WithoutRows;
-    std::vector<std::pair<int, std::string_view>> Rows;
+    struct TRow {
+        int Number;
+        std::string_view Text, Form;
+    };
+    std::vector<TRow> Rows;
     std::string_view Form;
 };
 
 struct TPreparedFile {
-    std::string Content;  // every view below points into it
+    // Every view below points into it; not zeroed first, as a string
+    // would be, since the file's bytes fill it at once.
+    std::unique_ptr<char[]> Content;
     std::unordered_map<std::string, TPreparedEntry> Parts;
 };
 
@@ -76,9 +70,9 @@ std::optional<TPreparedEntry> ReadEntry(TFieldReader& in, std::string_view& name
     entry.WithoutRows = *withoutRows;
     for (std::uint64_t r = 0; r < *rows; ++r) {
         const auto number = in.Number(4);
-        const auto text = in.Text();
-        if (!number || !text) return std::nullopt;
-        entry.Rows.emplace_back(static_cast<int>(*number), *text);
+        const auto text = in.Text(), form = in.Text();
+        if (!number || !text || !form) return std::nullopt;
+        entry.Rows.push_back({static_cast<int>(*number), *text, *form});
     }
     const auto form = in.Text();
     if (!form) return std::nullopt;
@@ -96,10 +90,11 @@ std::shared_ptr<const TPreparedFile> LoadPreparedFile(const std::string& folder)
     };
     std::ifstream in(fs::path(folder) / kPreparedPartsName, std::ios::binary | std::ios::ate);
     if (!in) return file;
-    file->Content.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
+    file->Content.reset(new char[size]);
     in.seekg(0);
-    if (!in.read(file->Content.data(), static_cast<std::streamsize>(file->Content.size()))) return fail();
-    const std::string_view content = file->Content;
+    if (!in.read(file->Content.get(), static_cast<std::streamsize>(size))) return fail();
+    const std::string_view content(file->Content.get(), size);
     if (content.size() < kMark.size() + 8 || content.substr(0, kMark.size()) != kMark) return fail();
     const std::string_view body = content.substr(0, content.size() - 8);
     TFieldReader trailer(content.substr(body.size()));
@@ -139,6 +134,7 @@ int WritePreparedParts(const std::string& folder, const std::vector<std::string>
         for (const auto& [number, text] : part->Rows) {
             PutNumber(entries, static_cast<std::uint32_t>(number), 4);
             PutText(entries, text);
+            PutText(entries, WritePreparedRow(text));
         }
         // The string table as a workbook reads it, which takes longer to
         // make than the part does to parse.
@@ -177,9 +173,13 @@ std::shared_ptr<TTemplatePart> PreparedPart(const std::string& folder, const std
     prepared->Unchanged = entry.Unchanged;
     prepared->HasSheetData = entry.Flags & kHasSheetData;
     prepared->WithoutRows = entry.WithoutRows;
-    for (const auto& [number, text] : entry.Rows) prepared->Rows.emplace(number, text);
+    std::unordered_map<int, std::string_view> rowForms;
+    for (const auto& row : entry.Rows) {
+        prepared->Rows.emplace(row.Number, row.Text);
+        rowForms.emplace(row.Number, row.Form);
+    }
     prepared->PreparedForm = entry.Form;
-    if (prepared->HasSheetData) prepared->PreparedRows = std::make_shared<const TRowCache>();
+    if (prepared->HasSheetData) prepared->PreparedRows = std::make_shared<const TRowCache>(std::move(rowForms));
     return prepared;
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
+#include "reports/PreparedFields.h"
 #include "reports/TemplateParts.h"
 
 namespace velta {
@@ -223,6 +226,58 @@ TPreparedRow Prepare(const std::string& saved) {
     return row;
 }
 
+// --- a prepared row written down -----------------------------------------------
+// Flags, spans and counts as numbers, columns as texts (reports/PreparedFields.h).
+
+void PutSpans(std::string& out, std::initializer_list<TTextSpan> spans) {
+    for (const TTextSpan& span : spans) {
+        PutNumber(out, span.Begin, 4);
+        PutNumber(out, span.End, 4);
+    }
+}
+
+// A form comes from the same checked file as its text; still, one made of
+// a text of another length, or with spans beyond the text, is not used.
+bool ReadSpans(TFieldReader& in, std::size_t size, std::initializer_list<TTextSpan*> spans) {
+    for (TTextSpan* span : spans) {
+        const auto begin = in.Number(4), end = in.Number(4);
+        if (!begin || !end || *begin > *end || *end > size) return false;
+        *span = Span(static_cast<std::size_t>(*begin), static_cast<std::size_t>(*end));
+    }
+    return true;
+}
+
+std::optional<TPreparedRow> ReadPreparedRow(std::string_view form, const std::string& saved) {
+    TFieldReader in(form);
+    TPreparedRow row;
+    row.Text = &saved;
+    const auto length = in.Number(4), flags = in.Number(1);
+    if (length != saved.size() || !flags || !ReadSpans(in, saved.size(), {&row.Name, &row.Tag, &row.Reference}))
+        return std::nullopt;
+    row.Readable = *flags & 1;
+    row.SelfClosing = *flags & 2;
+    row.HasReference = *flags & 4;
+    const auto children = in.Number(4);
+    if (!children || *children > form.size()) return std::nullopt;
+    row.Children.resize(static_cast<std::size_t>(*children));
+    for (TPreparedCell& child : row.Children) {
+        const auto cellFlags = in.Number(1);
+        if (!cellFlags || !ReadSpans(in, saved.size(), {&child.Whole, &child.Name, &child.Tag, &child.Reference,
+                                                        &child.ValueName, &child.Value}))
+            return std::nullopt;
+        child.IsCell = *cellFlags & 1;
+        child.SelfClosing = *cellFlags & 2;
+        child.HasReference = *cellFlags & 4;
+        child.SingleValue = *cellFlags & 8;
+        child.SharedText = *cellFlags & 16;
+        const auto column = in.Text();
+        if (!column) return std::nullopt;
+        child.Column = *column;
+    }
+    if (!in.AtEnd()) return std::nullopt;
+    return row;
+}
+
 // --- writing ------------------------------------------------------------------
 // Attribute values are kept as saved; the ones the sheets set (types,
 // styles, row heights) need no escape.
@@ -267,13 +322,33 @@ int ColumnNumber(const std::string& letters) {
     return number;
 }
 
+std::string WritePreparedRow(const std::string& saved) {
+    const TPreparedRow row = Prepare(saved);
+    std::string out;
+    PutNumber(out, saved.size(), 4);
+    PutNumber(out, (row.Readable ? 1 : 0) | (row.SelfClosing ? 2 : 0) | (row.HasReference ? 4 : 0), 1);
+    PutSpans(out, {row.Name, row.Tag, row.Reference});
+    PutNumber(out, row.Children.size(), 4);
+    for (const TPreparedCell& child : row.Children) {
+        PutNumber(out,
+                  (child.IsCell ? 1 : 0) | (child.SelfClosing ? 2 : 0) | (child.HasReference ? 4 : 0) |
+                      (child.SingleValue ? 8 : 0) | (child.SharedText ? 16 : 0),
+                  1);
+        PutSpans(out, {child.Whole, child.Name, child.Tag, child.Reference, child.ValueName, child.Value});
+        PutText(out, child.Column);
+    }
+    return out;
+}
+
 const TPreparedRow* TRowCache::Row(int number, const std::unordered_map<int, std::string>& texts) const {
     const std::lock_guard<std::mutex> lock(FLock);
     auto found = FRows.find(number);
     if (found != FRows.end()) return found->second.get();
     const auto text = texts.find(number);
     if (text == texts.end()) return nullptr;
-    auto row = std::make_unique<TPreparedRow>(Prepare(text->second));
+    std::optional<TPreparedRow> prepared;
+    if (const auto form = FForms.find(number); form != FForms.end()) prepared = ReadPreparedRow(form->second, text->second);
+    auto row = std::make_unique<TPreparedRow>(prepared ? std::move(*prepared) : Prepare(text->second));
     return FRows.emplace(number, std::move(row)).first->second.get();
 }
 

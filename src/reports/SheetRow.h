@@ -60,13 +60,23 @@ struct TPreparedRow {
 // as long as the cache.
 class TRowCache {
 public:
+    // forms: rows as the build prepared them (WritePreparedRow), by number;
+    // a row without one, or with one that does not fit its text, is read
+    // from its text.
+    explicit TRowCache(std::unordered_map<int, std::string_view> forms = {}) : FForms(std::move(forms)) {}
+
     // Null when the template has no row of that number.
     const TPreparedRow* Row(int number, const std::unordered_map<int, std::string>& texts) const;
 
 private:
+    const std::unordered_map<int, std::string_view> FForms;
     mutable std::mutex FLock;
     mutable std::unordered_map<int, std::unique_ptr<TPreparedRow>> FRows;
 };
+
+// A template row read for copying, written down for the build's prepared
+// template parts; TRowCache reads it back instead of reading the text.
+std::string WritePreparedRow(const std::string& saved);
 
 // A copy of a template row on its way into a sheet: the template's pieces
 // and the changes made to this copy.

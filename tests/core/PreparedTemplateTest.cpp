@@ -7,10 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
 #include "reports/PreparedTemplate.h"
+#include "reports/SheetRow.h"
 #include "reports/TemplateParts.h"
 
 namespace velta {
@@ -19,7 +23,8 @@ namespace {
 const std::string kSheet =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<worksheet xmlns=\"urn:s\"><dimension ref=\"A1:B3\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
-    "</row><row r=\"2\"/><row r=\"3\"><c r=\"B3\"><f>A1&amp;\"x\"</f></c></row></sheetData><pageMargins/>"
+    "</row><row r=\"2\"/><row r=\"3\"><c r=\"B3\"><f>A1&amp;\"x\"</f></c><c r=\"C3\" s=\"2\"><v>4.5</v></c>"
+    "<c r=\"D3\" s=\"1\"/></row></sheetData><pageMargins/>"
     "</worksheet>";
 const std::string kStyles = "<styleSheet xmlns=\"urn:s\"><fonts count=\"1\"><font/></fonts></styleSheet>";
 
@@ -59,6 +64,49 @@ TEST(PreparedTemplate, APreparedPartIsThePartAsParsed) {
     EXPECT_FALSE(PreparedPart(folder.Folder.Str(), "/xl/broken.xml", "<a><b></a>"));
     EXPECT_FALSE(PreparedPart(folder.Folder.Str(), "/xl/theme/theme1.xml", kStyles));
     EXPECT_FALSE(PreparedPart(folder.Folder.Str(), "/xl/styles.xml", kStyles + " "));
+}
+
+// Every piece a copy of the row is made from.
+void ExpectSameRow(const TPreparedRow& a, const TPreparedRow& b) {
+    const auto spans = [](const TTextSpan& s) { return std::pair{s.Begin, s.End}; };
+    EXPECT_EQ(*a.Text, *b.Text);
+    EXPECT_EQ(std::tuple(a.Readable, a.SelfClosing, a.HasReference, spans(a.Name), spans(a.Tag), spans(a.Reference)),
+              std::tuple(b.Readable, b.SelfClosing, b.HasReference, spans(b.Name), spans(b.Tag), spans(b.Reference)));
+    ASSERT_EQ(a.Children.size(), b.Children.size());
+    for (std::size_t i = 0; i < a.Children.size(); ++i) {
+        const TPreparedCell &x = a.Children[i], &y = b.Children[i];
+        EXPECT_EQ(std::tuple(x.IsCell, x.SelfClosing, x.HasReference, x.SingleValue, x.SharedText, x.Column),
+                  std::tuple(y.IsCell, y.SelfClosing, y.HasReference, y.SingleValue, y.SharedText, y.Column));
+        EXPECT_EQ(std::vector({spans(x.Whole), spans(x.Name), spans(x.Tag), spans(x.Reference), spans(x.ValueName),
+                               spans(x.Value)}),
+                  std::vector({spans(y.Whole), spans(y.Name), spans(y.Tag), spans(y.Reference), spans(y.ValueName),
+                               spans(y.Value)}));
+    }
+}
+
+TEST(PreparedTemplate, APreparedRowIsTheRowAsRead) {
+    const TPreparedFolder folder;
+    const auto prepared = PreparedPart(folder.Folder.Str(), "/xl/worksheets/sheet1.xml", kSheet);
+    const auto parsed = ParseTemplatePart(kSheet);
+    ASSERT_TRUE(prepared && prepared->PreparedRows);
+    for (int number : {1, 2, 3}) {
+        SCOPED_TRACE(number);
+        const TPreparedRow* fromFile = prepared->PreparedRows->Row(number, prepared->Rows);
+        const TPreparedRow* fromText = parsed->PreparedRows->Row(number, parsed->Rows);
+        ASSERT_TRUE(fromFile && fromText);
+        EXPECT_TRUE(fromFile->Readable);
+        ExpectSameRow(*fromFile, *fromText);
+    }
+    EXPECT_FALSE(prepared->PreparedRows->Row(4, prepared->Rows));
+    // A form that does not fit the row's text (of a text of another length,
+    // or cut short) is passed over and the text read instead.
+    const std::unordered_map<int, std::string> texts{{1, parsed->Rows.at(1)}, {3, parsed->Rows.at(3)}};
+    const std::string ofRow3 = WritePreparedRow(parsed->Rows.at(3));
+    const TRowCache mismatched({{1, ofRow3}, {3, std::string_view(ofRow3).substr(0, ofRow3.size() - 1)}});
+    for (int number : {1, 3}) {
+        SCOPED_TRACE(number);
+        ExpectSameRow(*mismatched.Row(number, texts), *parsed->PreparedRows->Row(number, parsed->Rows));
+    }
 }
 
 TEST(PreparedTemplate, AnEditedPartIsReadFromItsFile) {
