@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -25,7 +27,8 @@ constexpr const char* kClientLibrary = "libpq.so.5";
 #define VELTA_PQ_FUNCTIONS(X)                                                                                    \
     X(PQclear) X(PQconnectdb) X(PQconninfoFree) X(PQconninfoParse) X(PQerrorMessage) X(PQexec) X(PQexecParams) \
     X(PQfinish) X(PQfreemem) X(PQgetisnull) X(PQgetvalue) X(PQntuples) X(PQparameterStatus) X(PQreset)        \
-    X(PQresultErrorField) X(PQresultStatus) X(PQsetNoticeProcessor) X(PQstatus)
+    X(PQresultErrorField) X(PQresultStatus) X(PQsetNoticeProcessor) X(PQstatus) X(PQsendQuery) X(PQsocket)   \
+    X(PQisBusy) X(PQconsumeInput) X(PQgetResult)
 
 struct TClientLibrary {
 #define VELTA_PQ_MEMBER(name) decltype(&::name) name = nullptr;
@@ -246,14 +249,31 @@ TTeamStore::TTeamStore(const std::string& connection) : FConnection(connection),
     Pq().PQconninfoFree(options);
 }
 
+namespace {
+
+// Asks the server to let go of the session's marks and waits a short while
+// for the answer: an ending program must not hang on a server gone quiet.
+void LetGoOfMarks(pg_conn* conn) {
+    if (!Pq().PQsendQuery(conn, "SELECT pg_advisory_unlock_all()")) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    pollfd answer{Pq().PQsocket(conn), POLLIN, 0};
+    while (Pq().PQisBusy(conn)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&answer, 1, static_cast<int>(left.count())) <= 0 || !Pq().PQconsumeInput(conn))
+            return;
+    }
+    while (PGresult* result = Pq().PQgetResult(conn)) Pq().PQclear(result);
+}
+
+}  // namespace
+
 TTeamStore::~TTeamStore() {
     if (!FConn) return;
     // Closing the connection does not wait for the server to end the
     // session, so its marks would outlive the program for a moment and a
     // colleague deleting right after would be refused. Letting go of them
     // first, and waiting for the answer, frees them when the program ends.
-    if (!FOpen.empty() && Pq().PQstatus(FConn) == CONNECTION_OK)
-        Pq().PQclear(Pq().PQexec(FConn, "SELECT pg_advisory_unlock_all()"));
+    if (!FOpen.empty() && Pq().PQstatus(FConn) == CONNECTION_OK) LetGoOfMarks(FConn);
     Pq().PQfinish(FConn);
 }
 
