@@ -4,8 +4,10 @@
 // VELTA_TEST_STORE_STOP and _START (shell commands for the server).
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <signal.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -192,6 +194,29 @@ TEST_F(TeamStoreTest, ABaselineOpenByAnotherPlannerIsNotDeleted) {
     TBaseline().DeleteFromDatabase("Hillside");
     EXPECT_EQ(Errors(), "");
     EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(TeamStoreTest, AnEndingProgramDoesNotHangOnAServerGoneQuiet) {
+    auto alice = Planner("ALICE");
+    {
+        TDataModScope scope(*alice);
+        TBaseline b = Sample("Riverside", 100);
+        ASSERT_TRUE(b.Save()) << Errors();
+        Load("Riverside");
+    }
+    // Her session's server process stops answering, as behind a dead link.
+    PGconn* owner = PQconnectdb(Env("VELTA_TEST_STORE").c_str());
+    PGresult* r = PQexec(owner, "SELECT pid FROM pg_stat_activity WHERE usename = 'alice'");
+    ASSERT_EQ(PQntuples(r), 1);
+    const pid_t backend = std::stoi(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    PQfinish(owner);
+    ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+    const auto start = std::chrono::steady_clock::now();
+    alice.reset();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::kill(backend, SIGCONT);
+    EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
 TEST_F(TeamStoreTest, TheLayoutIsUpgradedOnceByItsOwnerAndANewerOneIsRefused) {
