@@ -9,7 +9,6 @@
 #include "AnalysisFiles.h"
 #include "AnalysisSpec.h"
 #include "CliInterface.h"
-#include "DescriptionFields.h"
 #include "PlumeMapAhead.h"
 #include "ResultsJson.h"
 #include "engine/CAnalysis.h"
@@ -118,15 +117,6 @@ std::unique_ptr<TCAnalysis> OpenAnalysis(const std::filesystem::path& input, con
     throw Exception(input.string() + ": not an analysis file (.kda) or description (.json)");
 }
 
-namespace {
-
-bool DescribesGasRelease(const json& description) {
-    const auto type = description.find("ScenarioType");
-    return type != description.end() && *type == ScenarioCaptions()[stHazardousGas];
-}
-
-}  // namespace
-
 TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options, TCliInterface& port) {
     TJobResult result;
     result.Input = input.string();
@@ -137,19 +127,7 @@ TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options
         // The job only reads the databases: one read transaction for all of
         // it, rather than one per query.
         const TReadTransaction snapshot;
-        // A gas release's map begins on its thread while the description is
-        // made into an analysis: it needs the outlines and the fonts loaded
-        // by the time the zones are known. The type is only a hint here; the
-        // analysis itself decides below.
-        std::optional<TPlumeMapAhead> map;
-        std::unique_ptr<TCAnalysis> analysis;
-        if (IsDescription(input)) {
-            const json description = ReadJsonFile(input);
-            if (options.Run && options.Workbook && DescribesGasRelease(description)) map.emplace();
-            analysis = BuildAnalysis(description, folder);
-        } else {
-            analysis = OpenAnalysis(input, folder);
-        }
+        std::unique_ptr<TCAnalysis> analysis = OpenAnalysis(input, folder);
         ThrowOnReportedErrors(port, "Reading " + input.filename().string());
         result.Name = analysis->Name();
         if (options.SaveAnalysis) {
@@ -160,8 +138,9 @@ TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options
             }
         }
         if (options.Run) {
+            std::optional<TPlumeMapAhead> map;
             if (options.Workbook && analysis->ScenarioType() == stHazardousGas) {
-                if (!map) map.emplace();
+                map.emplace();
                 analysis->OnZonesKnown = [&map, &analysis = *analysis] { map->Place(analysis); };
             }
             analysis->SetRunDate(TodayText());
