@@ -179,6 +179,11 @@ void MissingReferenceData(const std::string& table, const std::string& what, con
                     ") or import a complete one.");
 }
 
+void MissingReferenceValue(const std::string& table, std::string_view column, const std::string& row,
+                           const std::string& result) {
+    MissingReferenceData(table, "has no value for " + std::string(column) + " in the row of " + row, result);
+}
+
 std::string_view FirstNonNumber(const TQueryResult& q, std::initializer_list<std::string_view> columns) {
     for (std::string_view column : columns)
         if (!q.IsNumber(column)) return column;
@@ -188,8 +193,7 @@ std::string_view FirstNonNumber(const TQueryResult& q, std::initializer_list<std
 void RequireReferenceValues(const TQueryResult& q, const std::string& table, const std::vector<std::string>& columns,
                             const std::string& row, const std::string& result) {
     for (const std::string& column : columns)
-        if (!q.IsNumber(column))
-            MissingReferenceData(table, "has no value for " + column + " in the row of " + row, result);
+        if (!q.IsNumber(column)) MissingReferenceValue(table, column, row, result);
 }
 
 TQueryResult TDbObject::ExecuteQuery(const std::string& cmdText, const TParamArray& params) const {

@@ -19,6 +19,10 @@ namespace velta {
 void RequireReferenceValues(const TQueryResult& q, const std::string& table, const std::vector<std::string>& columns,
                             const std::string& row, const std::string& result);
 
+// Stops the run: the row of `row` in the table lacks a value for column.
+[[noreturn]] void MissingReferenceValue(const std::string& table, std::string_view column, const std::string& row,
+                                       const std::string& result);
+
 // The first of `columns` whose value in the current row is not a number;
 // empty when every one is.
 std::string_view FirstNonNumber(const TQueryResult& q, std::initializer_list<std::string_view> columns);
@@ -30,9 +34,7 @@ template <class TDescribeRow>
 void RequireRowValues(const TQueryResult& q, std::string_view table, std::initializer_list<std::string_view> columns,
                       const TDescribeRow& row, std::string_view result) {
     const std::string_view missing = FirstNonNumber(q, columns);
-    if (!missing.empty())
-        MissingReferenceData(std::string(table), "has no value for " + std::string(missing) + " in the row of " + row(),
-                             std::string(result));
+    if (!missing.empty()) MissingReferenceValue(std::string(table), missing, row(), std::string(result));
 }
 
 // What the tables of a treatment plant's receiving waters are read for; the
