@@ -425,6 +425,10 @@ void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
     const double dx = b.X - a.X, dy = b.Y - a.Y;
     const double length2 = dx * dx + dy * dy;
     const double beyondReach2 = reach * reach * kBeyond;
+    // Pixels this near the line are covered whole: no square root is needed
+    // for them, nor any work where an earlier segment covered the pixel whole.
+    const double inside = width / 2 - 0.5;
+    const double within2 = inside > 0 ? inside * inside * kWithin : -1;
     for (int y = box.Y0; y < box.Y1; ++y) {
         const double cy = y + 0.5;
         double from = 0, to = 1;
@@ -437,13 +441,18 @@ void TPictureCanvas::StrokeSegment(TPointF a, TPointF b, double width) {
         const double xa = a.X + from * dx, xb = a.X + to * dx;
         const int x0 = std::max(box.X0, static_cast<int>(std::floor(std::min(xa, xb) - reach)));
         const int x1 = std::min(box.X1, static_cast<int>(std::ceil(std::max(xa, xb) + reach)));
-        for (int x = x0; x < x1; ++x) {
+        std::uint8_t* mask = x0 < x1 ? &Mask(x0, y) : nullptr;
+        for (int x = x0; x < x1; ++x, ++mask) {
+            if (*mask == 255) continue;
             const double px = x + 0.5 - a.X, py = cy - a.Y;
             const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
             const double ex = px - t * dx, ey = py - t * dy;
             const double distance2 = ex * ex + ey * ey;
             if (distance2 >= beyondReach2) continue;
-            Cover(x, y, BandCoverage(std::sqrt(distance2), width));
+            if (distance2 <= within2)
+                *mask = 255;
+            else
+                Cover(x, y, BandCoverage(std::sqrt(distance2), width));
         }
         Touch(y, x0, x1);
     }

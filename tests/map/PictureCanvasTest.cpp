@@ -84,6 +84,34 @@ TEST(PictureCanvasTest, CoverageAtEdges) {
 
 // Sizes in pixels to the em, as the window toolkit measured DejaVu Sans on
 // this platform (its figures are in 64ths of a pixel).
+// A stroke covers each pixel by the pixel's distance from the nearest of its
+// segments, however many segments reach the pixel: the outline of a letter
+// is many short segments whose reaches overlap.
+TEST(PictureCanvasTest, AStrokeCoversEachPixelByItsNearestSegment) {
+    const TContour zigzag{{4.2, 20.5}, {7.9, 6.3}, {9.1, 19.7}, {12.6, 5.2}, {13.4, 18.8}, {19.8, 12.1}, {6.0, 12.4}};
+    for (const double width : {0.9, 1.4, 3.0, 4.5}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        TPictureCanvas canvas(26, 26, kBlack);
+        canvas.StrokeContours({zigzag}, true, width, kWhite);
+        int mismatches = 0;
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x) {
+                double nearest = INFINITY;
+                for (std::size_t i = 0; i < zigzag.size(); ++i) {
+                    const TPointF a = zigzag[i], b = zigzag[(i + 1) % zigzag.size()];
+                    const double dx = b.X - a.X, dy = b.Y - a.Y, px = x + 0.5 - a.X, py = y + 0.5 - a.Y;
+                    const double t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                    nearest = std::min(nearest, std::hypot(px - t * dx, py - t * dy));
+                }
+                const double share = std::clamp(std::min(nearest + width / 2, 0.5) - std::max(nearest - width / 2, -0.5), 0.0, 1.0);
+                const int expected = static_cast<int>(share * 255 + 0.5);
+                if (std::abs(Red(canvas, x, y) - expected) > 1 && ++mismatches <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << Red(canvas, x, y) << ", expected " << expected;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(MapFontTest, MeasuresAsTheWindowToolkit) {
     const TMapFont& font = TMapFont::Regular();
     EXPECT_NEAR(font.Ascent(11), 10.2031, 0.02);
