@@ -7,6 +7,7 @@
 #include <sched.h>
 #endif
 
+#include "Warmup.h"
 #include "map/MapFont.h"
 #include "map/PlumePicture.h"
 
@@ -75,6 +76,8 @@ TPlumeMapAhead::~TPlumeMapAhead() {
 }
 
 void TPlumeMapAhead::Draw() {
+    // The drawing takes a few hundred kilobytes of heap of its own.
+    MakeHeapPresent(std::size_t{512} << 10, false);
     try {
         const TBoundaries* boundaries = ShippedBoundariesOrNone();
         // A missing font is met again, and reported, when the map is drawn.

@@ -1,11 +1,6 @@
 // velta-cli: the headless front of the core, for planners who script what-if
 // studies and for machines without a display.
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
 
 #include <filesystem>
 #include <iostream>
@@ -15,6 +10,7 @@
 #include "Args.h"
 #include "CliInterface.h"
 #include "Commands.h"
+#include "Warmup.h"
 #include "foundation/DataModule.h"
 #include "foundation/Version.h"
 
@@ -37,29 +33,14 @@ TCommand FindCommand(const std::string& name) {
 }
 
 // One analysis touches about one and a half megabytes of heap for the
-// first time, page by page, and on the machine measured each first touch
-// cost the kernel several microseconds: some 400 of them, about a tenth of
-// the run. The heap is grown once here and all its pages made present in
-// one call, as a large page where the system grants one; the block, freed,
-// stays in the heap (the trim threshold). The map's drawing thread shares
-// this heap instead of starting one of its own, page by page again.
-void PrepareHeapForOneAnalysis() {
-    mallopt(M_ARENA_MAX, 1);
-    constexpr std::size_t kBytes = std::size_t{3} << 20;  // below the mapping threshold: from the heap
-    void* block = std::malloc(kBytes);
-    if (!block) return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t start = (first + page - 1) / page * page, end = (first + kBytes) / page * page;
-    void* pages = reinterpret_cast<void*>(start);
-#ifdef MADV_HUGEPAGE
-    ::madvise(pages, end - start, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    // Kernels before 5.14 refuse it, which costs nothing.
-    ::madvise(pages, end - start, MADV_POPULATE_WRITE);
-#endif
-    std::free(block);
+// first time, page by page: some 400 faults, about a tenth of the run,
+// before the heap was made present at once. The map's drawing thread has
+// a heap of its own, made present when it starts (TPlumeMapAhead): sharing
+// this one, the two threads took turns at its lock, some 140 times a run.
+void PrepareForOneAnalysis() {
+    mallopt(M_ARENA_MAX, 2);
+    MakeCodePresent();
+    MakeHeapPresent(std::size_t{3} << 20, true);  // below the mapping threshold: from the heap
 }
 
 }  // namespace
@@ -123,7 +104,7 @@ int main(int argc, char** argv) {
                 return kExitOk;
             }
         if (context.UserData.empty()) context.UserData = velta::TDataMod::DefaultUserDataFile();
-        if (command == RunCommand || command == NewCommand) PrepareHeapForOneAnalysis();
+        if (command == RunCommand || command == NewCommand) PrepareForOneAnalysis();
         return command(context, std::vector<std::string>(args.begin() + 1, args.end()));
     } catch (const EUsage& e) {
         std::cerr << "velta-cli: " << e.what() << '\n' << UsageText();
