@@ -1,8 +1,8 @@
 #pragma once
 // Memory made present before a one-shot run needs it, in one call each
-// instead of one fault per page: on the machine measured a first touch of a
-// page cost the kernel 15 to 25 microseconds, and a run touched some two
-// hundred pages of code and heap for the first time.
+// instead of one fault per page or stretch of pages: on the machine measured
+// a fault cost the kernel 15 to 25 microseconds, and a run took some four
+// hundred of them in its heap and sixty in its code.
 #include <cstddef>
 
 namespace velta::cli {
