@@ -2,11 +2,11 @@
 // The shipped workbook template's XML parts as a workbook reads them (parsed,
 // saved again, a worksheet's rows cut out and each read for copying, the
 // string table cut where a workbook's own entries and counters go), written
-// by the build into the template folder. A one-shot run then need not parse the template, which
-// was a fifth of its work. A part is taken from the file only when the
-// part's own file holds exactly the bytes it was prepared from, so an edited
-// or replaced template is read as before; a damaged, older or missing file
-// is passed over.
+// by the build into the template folder. A one-shot run then need not parse
+// the template, which was a fifth of its work. A part is taken from the file
+// only when the part's own file holds exactly the bytes it was prepared
+// from, so an edited or replaced template is read as before; a damaged,
+// older or missing file is passed over.
 #include <memory>
 #include <string>
 #include <string_view>

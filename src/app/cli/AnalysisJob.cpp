@@ -140,7 +140,7 @@ TJobResult RunJob(const std::filesystem::path& input, const TJobOptions& options
         if (options.Run) {
             std::optional<TPlumeMapAhead> map;
             if (options.Workbook && analysis->ScenarioType() == stHazardousGas) {
-                map.emplace();
+                map.emplace(options.MapHeapBytes);
                 analysis->OnZonesKnown = [&map, &analysis = *analysis] { map->Place(analysis); };
             }
             analysis->SetRunDate(TodayText());

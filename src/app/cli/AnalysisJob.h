@@ -2,6 +2,7 @@
 // One analysis taken from its input to its results: opened from a saved file
 // or built from a description, optionally saved, run, and written out. The
 // run, run-from-description, batch and demo commands all go through here.
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <iosfwd>
@@ -35,6 +36,11 @@ struct TJobOptions {
     // When the workbook reaches the disk: a batch flushes its workbooks in
     // groups, before their records are written.
     TFlush FlushWorkbook = TFlush::Now;
+    // Heap that a gas release's map thread makes present when it starts, in
+    // bytes; 0 for none. A one-shot run, whose own heap is made present at
+    // once, asks it of the thread too; a batch's threads find heaps that
+    // earlier analyses grew.
+    std::size_t MapHeapBytes = 0;
 };
 
 struct TJobResult {

@@ -50,7 +50,7 @@ void LetRoam(const cpu_set_t& allowed) {
 
 }  // namespace
 
-TPlumeMapAhead::TPlumeMapAhead() {
+TPlumeMapAhead::TPlumeMapAhead(std::size_t heapBytes) : FHeapBytes(heapBytes) {
     try {
         FThread = std::thread([this] {
 #ifdef __linux__
@@ -76,8 +76,7 @@ TPlumeMapAhead::~TPlumeMapAhead() {
 }
 
 void TPlumeMapAhead::Draw() {
-    // The drawing takes a few hundred kilobytes of heap of its own.
-    MakeHeapPresent(std::size_t{512} << 10, false);
+    if (FHeapBytes) MakeHeapPresent(FHeapBytes, false);
     try {
         const TBoundaries* boundaries = ShippedBoundariesOrNone();
         // A missing font is met again, and reported, when the map is drawn.

@@ -5,6 +5,7 @@
 // on another processor than the run's, so that it has the outlines and the
 // fonts loaded by the time the zones are known.
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -24,10 +25,11 @@ namespace velta::cli {
 
 class TPlumeMapAhead {
 public:
-    // Starts the thread, which loads the county outlines and the fonts and
-    // then waits for the release. Where no thread can be had, the map is
-    // drawn when the writer asks for it.
-    TPlumeMapAhead();
+    // Starts the thread, which makes heapBytes of its heap present (none
+    // for 0), loads the county outlines and the fonts and then waits for the
+    // release. Where no thread can be had, the map is drawn when the writer
+    // asks for it.
+    explicit TPlumeMapAhead(std::size_t heapBytes = 0);
     // Tells a thread still waiting that no release is coming, and joins it.
     ~TPlumeMapAhead();
     TPlumeMapAhead(const TPlumeMapAhead&) = delete;
@@ -55,6 +57,7 @@ private:
 
     void Draw();
 
+    const std::size_t FHeapBytes;
     bool FPlaced = false;
     std::optional<TPlumeScene> FScene;
     TSignal FSceneReady;

@@ -29,7 +29,9 @@ int RunOne(const TContext& context, const std::filesystem::path& input, const TJ
     TDataModScope databaseScope(database);
     TCliInterface port(std::cerr);
     TUiScope portScope(port);
-    return Report(RunJob(input, options, port), asJson);
+    TJobOptions oneShot = options;
+    oneShot.MapHeapBytes = std::size_t{512} << 10;  // the drawing takes a few hundred kilobytes
+    return Report(RunJob(input, oneShot, port), asJson);
 }
 
 }  // namespace
